@@ -1,0 +1,39 @@
+# make run   set up, build, start the demo portal and open Quorvel against it
+# make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
+#            thread tests with TSan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+CTEST = ctest --output-on-failure -j$(JOBS)
+
+.PHONY: all setup build run test test-plain test-asan test-tsan clean
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+build: setup
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j$(JOBS)
+
+run: build
+	tools/run.sh
+
+test-plain: build
+	cd build && $(CTEST)
+
+test-asan: setup
+	cmake -S . -B build-asan -DQUORVEL_SANITIZE=address $(CMAKE_FLAGS)
+	cmake --build build-asan -j$(JOBS)
+	cd build-asan && $(CTEST) -LE no-asan
+
+test-tsan: setup
+	cmake -S . -B build-tsan -DQUORVEL_SANITIZE=thread $(CMAKE_FLAGS)
+	cmake --build build-tsan -j$(JOBS) --target tsan_tests
+	cd build-tsan && $(CTEST) -L tsan
+
+# The plain run goes last so that the suite's closing summary is the whole suite's.
+test: test-asan test-tsan test-plain
+
+clean:
+	rm -rf build build-asan build-tsan
