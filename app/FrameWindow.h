@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class Document;
+class View;
+
+// Handed by the template to a frame it creates.
+struct CreateContext
+{
+    std::function<View *(QWidget *parent)> newView;   // may be empty: no view
+    Document *document = nullptr;
+};
+
+// The platform's frame window on a QMainWindow: creation in the platform's order
+// (PreCreateWindow, OnCreate, OnCreateClient) and the caption composed for the document.
+class FrameWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit FrameWindow(QWidget *parent = nullptr);
+
+    // Creates the window: PreCreateWindow, then OnCreate with the context. False when either
+    // refuses; the frame is then unusable and the template deletes it.
+    bool LoadFrame(const QString &baseTitle, CreateContext *context);
+
+    View *GetActiveView() const;
+    Document *GetActiveDocument() const;
+    QString baseTitle() const;
+
+    // Caption for the document: its title, " - ", the base title.
+    virtual void OnUpdateFrameTitle();
+
+protected:
+    // Adjusts the window before it exists (flags, hints). False refuses creation.
+    virtual bool PreCreateWindow();
+    // 0 on success, -1 on failure. The base calls OnCreateClient.
+    virtual int OnCreate(CreateContext *context);
+    // The base creates the context's view, if any, as the central widget.
+    virtual bool OnCreateClient(CreateContext *context);
+    // Creates the context's view as the frame's single pane with the given id.
+    View *CreateView(CreateContext *context, int id);
+
+private:
+    QString m_strBaseTitle;
+    View *m_pActiveView = nullptr;
+    Document *m_pDocument = nullptr;
+};

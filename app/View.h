@@ -1,0 +1,23 @@
+#pragma once
+
+class Document;
+class QWidget;
+
+// What the template and the frame need of a view. A mix-in rather than a widget base, so that
+// a view can derive from the widget it is (CQuorvelView is a QWebEngineView).
+class View
+{
+public:
+    virtual ~View() = default;
+
+    virtual QWidget *widget() = 0;
+    // Runs once the frame and the view exist, and again whenever the document is re-created
+    // or opened.
+    virtual void OnInitialUpdate() = 0;
+
+    Document *GetDocument() const { return m_pDocument; }
+    void SetDocument(Document *document) { m_pDocument = document; }
+
+private:
+    Document *m_pDocument = nullptr;
+};
