@@ -14,6 +14,11 @@ inline constexpr char RecentFileEntry[] = "File%1";                 // File1 ...
 inline constexpr char DocTemplate[] = "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
 inline constexpr char OpenDialogTitle[] = "Open";
 inline constexpr char OpenDialogFilter[] = "All Files (*.*)";
+inline constexpr char SaveAsDialogTitle[] = "Save As";
+inline constexpr char UntitledDocument[] = "Untitled";
+inline constexpr char CreateDocumentFailed[] = "Failed to create empty document.";
+inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2";      // path, reason
+inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2";      // path, reason
 inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。";                    // string 104
 inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";     // string 100
 
