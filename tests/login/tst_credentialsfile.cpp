@@ -180,7 +180,8 @@ void TestCredentialsFile::write()
     QVERIFY(sealed.size() > 18);
     QVERIFY(!sealed.contains('\r') && !sealed.contains('\n'));
     QCOMPARE(QByteArray::fromBase64(sealed).toBase64(), sealed);   // plain base64, padded
-    if (!password.isEmpty())
+    // Only a text of some length can be looked for: a byte or two turn up in any base64.
+    if (password.size() >= 6)
         QVERIFY(!bytes.mid(account.size()).contains(password));
 
     const auto read = ReadCredentialsFile(path);

@@ -43,7 +43,8 @@ void TestPasswordProtection::roundTrip()
     QFETCH(QByteArray, clear);
     const QByteArray sealed = PasswordProtection::seal(clear, m_key);
     QCOMPARE(sealed.size(), clear.size() + PasswordProtection::SealOverhead);
-    if (!clear.isEmpty()) {
+    // Only a text of some length can be looked for: a byte or two turn up in any random bytes.
+    if (clear.size() >= 6) {
         QVERIFY(!sealed.contains(clear));
         QVERIFY(!sealed.toBase64().contains(clear));
     }
