@@ -61,5 +61,6 @@ inline constexpr char CancelButton[] = "取消";
 inline constexpr char IndicatorCaps[] = "CAP";                      // string 59137
 inline constexpr char IndicatorNum[] = "NUM";                       // string 59138
 inline constexpr char IndicatorScroll[] = "SCRL";                   // string 59139
+inline constexpr char IdleMessage[] = "就绪";                       // string 57345, never shown: the status bar replaces it
 
 } // namespace Strings
