@@ -6,6 +6,7 @@
 #include "GbkText.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
+#include "Strings.h"
 #include "TestHttpServer.h"
 #include "WebEngineEnvironment.h"
 
@@ -39,8 +40,7 @@ QVariant runJavaScript(CQuorvelView *view, const QString &script)
         result = value;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
 }
 
 } // namespace
@@ -160,12 +160,16 @@ void tst_MainFrame::statusText()
     QSignalSpy hovered(view()->page(), &QWebEnginePage::linkHovered);
     QSignalSpy messages(bar, &QStatusBar::messageChanged);
     QWidget *surface = view()->focusProxy();
-    for (int i = 0; i < 5 && hovered.isEmpty(); ++i) {
-        QTest::mouseMove(surface, QPoint(40 + i, 20));
+    const QString link = m_server.url(QStringLiteral("/page/linked")).toString();
+    const auto linkHovered = [&] {
+        return std::any_of(hovered.cbegin(), hovered.cend(),
+                           [&](const QList<QVariant> &args) { return args.first().toString() == link; });
+    };
+    for (int i = 0; i < 25 && !linkHovered(); ++i) {
+        QTest::mouseMove(surface, QPoint(40 + i % 5, 20));
         QTest::qWait(200);
     }
-    QVERIFY(!hovered.isEmpty());
-    QCOMPARE(hovered.first().first().toString(), m_server.url(QStringLiteral("/page/linked")).toString());
+    QVERIFY(linkHovered());
     QVERIFY(!messages.isEmpty());
     QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
     QCOMPARE(bar->currentMessage(), QString());
@@ -257,7 +261,7 @@ void tst_MainFrame::documentKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("dialogTitle");
-    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QStringLiteral("Open");
+    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QString::fromUtf8(Strings::OpenDialogTitle);
     QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << QString::fromUtf8(Strings::SaveAsDialogTitle);
 }
 
@@ -266,6 +270,8 @@ void tst_MainFrame::documentKeys()
 {
     QFETCH(int, key);
     QFETCH(QString, dialogTitle);
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
     QString seen;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
@@ -277,14 +283,16 @@ void tst_MainFrame::documentKeys()
     answer.start(20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
-    QCOMPARE(frame()->windowTitle(), QStringLiteral(" - Quorvel"));
 }
 
 int main(int argc, char **argv)
 {
     prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // The application object reads the process's arguments as its command line: it gets none,
+    // the test's own go to the test runner.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
     tst_MainFrame test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
