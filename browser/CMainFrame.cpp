@@ -88,10 +88,12 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
     // Before the key reaches the focused widget, the shortcut system asks it whether it wants
     // the key itself. The browser says yes to its editing keys (undo, cut, copy, paste), which
-    // would take them from the key table; the question is therefore kept from widgets of this
-    // frame for the keys of the table, and the table's command runs.
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
+    // would take them from the key table; the question is therefore kept from the focused
+    // widget of this frame for the keys of the table, and the table's command runs. Only the
+    // focus widget is compared, by address: the browser passes the question on to objects of
+    // its own that are not widgets.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::ShortcutOverride && focus && watched == focus && focus->window() == this) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         if (isInKeyTable(keyEvent)) {
             keyEvent->ignore();
