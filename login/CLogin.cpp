@@ -1,0 +1,277 @@
+#include "CLogin.h"
+
+#include "BitmapButton.h"
+#include "DialogUnits.h"
+#include "GbkText.h"
+#include "LoginInput.h"
+#include "LoginSession.h"
+#include "MyOPCStatic.h"
+#include "ResourceIds.h"
+#include "Settings.h"
+#include "Strings.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+// Template 133: 406 x 171 dialog units.
+constexpr int kDialogWidthDu = 406;
+constexpr int kDialogHeightDu = 171;
+// Only the first bytes of the company field go to the service.
+constexpr qsizetype kMaxCompanyBytes = 19;
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
+void setProgramFilePath(char (&buffer)[256], const char *name)
+{
+    std::snprintf(buffer, sizeof buffer, "%s%s", theApp.m_szAppDir, name);
+}
+
+QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QPushButton *createPageButton(QWidget *parent, const char *name, const char *label,
+                              const QRect &geometry)
+{
+    auto *button = new QPushButton(text(label), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+CLogin::CLogin(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
+
+    // The controls in template order, which is also the tab order.
+    m_btnLogin = new BitmapButton(text(Strings::LoginButton), this);
+    m_btnLogin->setObjectName(QStringLiteral("login"));
+    m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
+    m_btnLogin->setAutoDefault(false);
+    m_btnLogin->setDefault(true);
+
+    m_editAccount = createEdit(this, "account", dialogUnitsToPixels(38, 124, 90, 15));
+    m_editPassword = createEdit(this, "password", dialogUnitsToPixels(168, 124, 89, 15));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+
+    m_stPrompt = new MyOPCStatic(this);
+    m_stPrompt->setObjectName(QStringLiteral("prompt"));
+    m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
+    m_stPrompt->setAlignment(Qt::AlignCenter);
+    m_stPrompt->setText(text(Strings::PromptInitial));
+    m_stPrompt->setEnabled(false);
+
+    m_btnQuit = new BitmapButton(text(Strings::QuitButton), this);
+    m_btnQuit->setObjectName(QStringLiteral("quit"));
+    m_btnQuit->setGeometry(dialogUnitsToPixels(386, 6, 10, 10));
+    m_btnQuit->setAutoDefault(false);
+
+    m_editCompany = createEdit(this, "company", dialogUnitsToPixels(101, 26, 63, 12));
+    m_editCompany->setEnabled(false);
+    m_editCompany->hide();
+
+    QPushButton *forgotPassword = createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
+                                                   dialogUnitsToPixels(250, 150, 44, 14));
+    QPushButton *cannotLogin = createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
+                                                dialogUnitsToPixels(300, 150, 43, 14));
+    QPushButton *contactService = createPageButton(this, "contactService", Strings::ContactServiceButton,
+                                                   dialogUnitsToPixels(348, 150, 43, 14));
+
+    m_btnRemember = new QCheckBox(this);
+    m_btnRemember->setObjectName(QStringLiteral("remember"));
+    m_btnRemember->setGeometry(dialogUnitsToPixels(320, 127, 8, 8));
+
+    connect(m_btnLogin, &QPushButton::clicked, this, &CLogin::OnLogin);
+    connect(m_btnLogin, &BitmapButton::hotItemChanged, this, &CLogin::OnLoginHotItemChange);
+    connect(m_btnQuit, &QPushButton::clicked, this, &CLogin::reject);
+    connect(forgotPassword, &QPushButton::clicked, this, &CLogin::OnForgotPassword);
+    connect(cannotLogin, &QPushButton::clicked, this, &CLogin::OnCannotLogin);
+    connect(contactService, &QPushButton::clicked, this, &CLogin::OnContactService);
+    m_editAccount->installEventFilter(this);
+    m_editPassword->installEventFilter(this);
+}
+
+CLogin::~CLogin()
+{
+    if (m_hLoginThread.joinable())
+        m_hLoginThread.join();
+}
+
+bool CLogin::OnInitDialog()
+{
+    m_btnLogin->LoadBitmaps(IDB_LOGIN_NORMAL, IDB_LOGIN_PRESSED, IDB_LOGIN_PRESSED);
+    m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
+
+    setProgramFilePath(m_szBackgroundPath, Strings::LoginBackgroundFile);
+    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+
+    QByteArray account;
+    QByteArray password;
+    if (!ReadCredentialsFile(m_szDataPath, account, password))
+        return false;
+    if (!account.isEmpty()) {
+        m_editAccount->setText(GbkText::toUnicode(account));
+        m_editPassword->setText(GbkText::toUnicode(password));
+        m_btnRemember->setChecked(true);
+    }
+    return true;
+}
+
+void CLogin::showEvent(QShowEvent *event)
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        // The first tab stop, the login button, gets the focus; or, when nothing could be
+        // read, the dialog keeps it itself and no control has it.
+        if (OnInitDialog())
+            m_btnLogin->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
+void CLogin::paintEvent(QPaintEvent *)
+{
+    // Read afresh for every paint, so a replaced file shows at once.
+    const QImage background(QFile::decodeName(m_szBackgroundPath));
+    if (background.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), background);
+}
+
+void CLogin::OnLogin()
+{
+    LoginSession &session = LoginSession::instance();
+    if (!session.m_inFlight.TryLock())
+        return;
+
+    const QByteArray company = GbkText::fromUnicode(m_editCompany->text()).left(kMaxCompanyBytes);
+    const QByteArray account = GbkText::fromUnicode(m_editAccount->text());
+    const QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    if (const char *rejected = ValidateLoginInput(account, password)) {
+        m_stPrompt->SetLabelText(text(rejected));
+        session.m_inFlight.Unlock();
+        return;
+    }
+
+    session.m_strAccount = account;
+    session.m_strPassword = password;
+    session.m_strCompany = company;
+
+    // The earlier worker released the guard as its last step and is ending.
+    if (m_hLoginThread.joinable())
+        m_hLoginThread.join();
+    try {
+        m_hLoginThread = std::thread(LoginThreadProc, this);
+    } catch (const std::system_error &) {
+        session.m_inFlight.Unlock();
+    }
+
+    const bool remember = m_btnRemember->isChecked();
+    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+    WriteCredentialsFile(m_szDataPath, remember, account, password);
+}
+
+int CLogin::OnLoginSucceeded(quintptr, qintptr)
+{
+    // The worker posts the message just before it ends.
+    m_hLoginThread.join();
+    done(IDOK);
+    return 1;
+}
+
+bool CLogin::event(QEvent *event)
+{
+    if (event->type() == LoginSucceededEvent::Type) {
+        OnLoginSucceeded(0, 0);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool CLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        m_stPrompt->SetLabelText(text(watched == m_editAccount ? Strings::PromptAccount
+                                                               : Strings::PromptPassword));
+    } else if (event->type() == QEvent::FocusOut) {
+        m_stPrompt->SetLabelText(text(Strings::PromptWelcome));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CLogin::OnLoginHotItemChange(bool entering)
+{
+    m_stPrompt->SetLabelText(text(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
+}
+
+void CLogin::keyReleaseEvent(QKeyEvent *event)
+{
+    // Keys released while no control has the focus belong to the dialog itself.
+    if (isVisible() && focusWidget() == this) {
+        if (event->key() == Qt::Key_Escape)
+            reject();
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            OnLogin();
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void CLogin::reject()
+{
+    done(IDCANCEL);
+}
+
+void CLogin::openPortalPage(const char *path)
+{
+    const QByteArray address = QByteArray("http://") + Settings::portalHost() + path;
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+}
+
+void CLogin::OnForgotPassword()
+{
+    openPortalPage(Strings::ForgotPasswordPath);
+}
+
+void CLogin::OnCannotLogin()
+{
+    openPortalPage(Strings::CannotLoginPath);
+}
+
+void CLogin::OnContactService()
+{
+    openPortalPage(Strings::ContactServicePath);
+}

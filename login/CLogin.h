@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+#include <thread>
+
+class BitmapButton;
+class MyOPCStatic;
+class QCheckBox;
+class QLineEdit;
+
+// The borderless login dialog shown at start: account and password, the remember box, a prompt
+// line that follows the focus and the mouse, and three buttons that open portal pages in the
+// user's browser. A login request hands the input to the login worker; the dialog ends with
+// IDOK once the worker has reported success and ended, and with IDCANCEL when the user quits.
+class CLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CLogin(QWidget *parent = nullptr);
+    ~CLogin() override;
+
+    // The application's 500-byte portal address buffer; the worker writes the address into it.
+    char *m_pszPortalUrl = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    // Fills the fields from the credentials file. Returns false when the file could not be
+    // opened: then no control gets the initial focus.
+    virtual bool OnInitDialog();
+    virtual int OnLoginSucceeded(quintptr wParam, qintptr lParam);
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private slots:
+    void OnLogin();
+    void OnLoginHotItemChange(bool entering);
+    void OnForgotPassword();
+    void OnCannotLogin();
+    void OnContactService();
+
+private:
+    void openPortalPage(const char *path);
+
+    QLineEdit *m_editCompany;
+    QLineEdit *m_editAccount;
+    QLineEdit *m_editPassword;
+    MyOPCStatic *m_stPrompt;
+    std::thread m_hLoginThread;
+    BitmapButton *m_btnLogin;
+    BitmapButton *m_btnQuit;
+    QCheckBox *m_btnRemember;
+    char m_szBackgroundPath[256] = {};
+    char m_szDataPath[256] = {};
+    bool m_initialised = false;
+};
