@@ -32,8 +32,17 @@ public:
     void SetPathName(const QString &path);
     QString lastError() const;
 
+    // The document's share of command routing (FrameWindow::OnCmdMsg): the save command
+    // (ID_FILE_SAVE). True when the command was handled.
+    virtual bool OnCmdMsg(int id);
+    // Saves to the document's file, asking for one first when it has none. False when the user
+    // cancels or the file cannot be written (reported to the user).
+    bool DoFileSave();
+
 signals:
     void titleChanged();
+    // The document took a file as its own: opened, or saved under a name.
+    void pathNameChanged(const QString &path);
 
 private:
     QString m_strTitle;

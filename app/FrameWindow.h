@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,12 @@ public:
     // Caption for the document: its title, " - ", the base title.
     virtual void OnUpdateFrameTitle();
 
+    // Routes a command as the platform does: the active view, then the document, then the
+    // frame itself (OnCommand), then the application's handler. True when one of them handled it.
+    bool OnCmdMsg(int id);
+    // The application's handler, last in every frame's route (New, Open, About).
+    static void SetApplicationCommandHandler(std::function<bool(int id)> handler);
+
 protected:
     // Adjusts the window before it exists (flags, hints). False refuses creation.
     virtual bool PreCreateWindow();
@@ -42,11 +49,15 @@ protected:
     virtual int OnCreate(CreateContext *context);
     // The base creates the context's view, if any, as the central widget.
     virtual bool OnCreateClient(CreateContext *context);
-    // Creates the context's view as the frame's single pane with the given id.
+    // Creates the context's view as the frame's single pane with the given id (the widget's
+    // "controlId" property). Null when the context has no view or the view cannot be created.
     View *CreateView(CreateContext *context, int id);
+    // The frame's own commands, after the view and the document. The base handles none.
+    virtual bool OnCommand(int id);
 
 private:
     QString m_strBaseTitle;
     View *m_pActiveView = nullptr;
-    Document *m_pDocument = nullptr;
+    QPointer<QWidget> m_pActiveViewWidget;   // the active view's widget: null once it is gone
+    QPointer<Document> m_pDocument;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,7 +40,8 @@ public:
     FrameWindow *frame() const;
 
 signals:
-    // A file was opened as the document (for the recent-file list).
+    // A file was opened as the document, or the document was saved under a name (for the
+    // recent-file list).
     void documentOpened(const QString &path);
 
 private:
@@ -48,6 +50,11 @@ private:
     DocumentFactory m_newDocument;
     FrameFactory m_newFrame;
     ViewFactory m_newView;
-    Document *m_pDocument = nullptr;
-    FrameWindow *m_pFrame = nullptr;
+    // Set the document's default title, as the platform does before a new document.
+    void SetDefaultTitle(Document *document) const;
+    // Undoes what a failed OpenDocumentFile created.
+    void discardCreated(bool documentCreated, bool frameCreated);
+
+    Document *m_pDocument = nullptr;      // a child of the template
+    QPointer<FrameWindow> m_pFrame;       // top level; the template deletes it, unless it went first
 };

@@ -14,6 +14,11 @@ inline constexpr char RecentFileEntry[] = "File%1";                 // File1 ...
 inline constexpr char DocTemplate[] = "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
 inline constexpr char OpenDialogTitle[] = "Open";
 inline constexpr char OpenDialogFilter[] = "All Files (*.*)";
+inline constexpr char SaveAsDialogTitle[] = "Save As";
+inline constexpr char UntitledDocument[] = "Untitled";
+inline constexpr char CreateDocumentFailed[] = "Failed to create empty document.";
+inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2";      // path, reason
+inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2";      // path, reason
 inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。";                    // string 104
 inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";     // string 100
 
@@ -39,6 +44,9 @@ inline constexpr char ForgotPasswordPath[] = "/getpwd";
 inline constexpr char CannotLoginPath[] = "/services";
 inline constexpr char ContactServicePath[] = "/contact_us";
 
+// Remembered credentials: the name of the password key in the desktop's keyring
+inline constexpr char KeyringItemLabel[] = "Quorvel 记住密码所用的密钥";
+
 // Login worker (message boxes)
 inline constexpr char LoginMessageCaption[] = "信息提示";
 inline constexpr char LoginCallFailed[] = "尝试连接服务器超时，请与客服联系！";
@@ -56,5 +64,6 @@ inline constexpr char CancelButton[] = "取消";
 inline constexpr char IndicatorCaps[] = "CAP";                      // string 59137
 inline constexpr char IndicatorNum[] = "NUM";                       // string 59138
 inline constexpr char IndicatorScroll[] = "SCRL";                   // string 59139
+inline constexpr char IdleMessage[] = "就绪";                       // string 57345, never shown: the status bar replaces it
 
 } // namespace Strings

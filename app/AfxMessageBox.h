@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The platform's own message box: the application title (the display name) as caption, the
+// warning icon and an OK button, modal to the active window. Returns once the user dismissed it.
+void AfxMessageBox(const QString &text);

@@ -1,0 +1,102 @@
+#include "CMainFrame.h"
+
+#include "CQuorvelView.h"
+#include "MyStateBar.h"
+#include "ResourceIds.h"
+#include "Strings.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace {
+
+const int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+struct KeyBinding
+{
+    int nID;
+    QList<QKeySequence> keys;
+};
+
+// The frame's key table (IDR_MAINFRAME).
+const KeyBinding kKeyTable[] = {
+    {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+    {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+    {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+    {ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+    {ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+    {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+    {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+    {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
+    {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget *parent)
+    : FrameWindow(parent)
+{
+}
+
+bool CMainFrame::PreCreateWindow()
+{
+    if (!FrameWindow::PreCreateWindow())
+        return false;
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    return true;
+}
+
+int CMainFrame::OnCreate(CreateContext *context)
+{
+    if (FrameWindow::OnCreate(context) == -1)
+        return -1;
+
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+    m_wndToolBar->setMovable(true);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    m_wndStatusBar = new MyStateBar(this);
+    m_wndStatusBar->setObjectName(QStringLiteral("AFX_IDW_STATUS_BAR"));
+    if (!m_wndStatusBar->SetIndicators(kIndicators, int(std::size(kIndicators))))
+        return -1;
+    setStatusBar(m_wndStatusBar);
+    m_wndStatusBar->showMessage(QString::fromUtf8(Strings::IdleMessage));
+
+    setMenuWidget(nullptr);
+    createKeyTable();
+    return 0;
+}
+
+bool CMainFrame::OnCreateClient(CreateContext *context)
+{
+    if (!context || !context->newView)
+        return true;
+    return CreateView(context, AFX_IDW_PANE_FIRST) != nullptr;
+}
+
+void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void CMainFrame::OnCmdMsg(int nID)
+{
+    if (auto *view = dynamic_cast<CQuorvelView *>(GetActiveView()); view && view->OnCmdMsg(nID))
+        return;
+    emit command(nID);
+}
+
+void CMainFrame::createKeyTable()
+{
+    for (const KeyBinding &binding : kKeyTable) {
+        auto *action = new QAction(this);
+        action->setShortcuts(binding.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int nID = binding.nID;
+        connect(action, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID); });
+        addAction(action);
+    }
+}

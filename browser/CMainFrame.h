@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FrameWindow.h"
+
+class MyStateBar;
+class QToolBar;
+
+// The browser window's frame: no menu bar, no maximize button, an empty toolbar strip at the
+// top, the status bar along the bottom and the browser view as its only pane. Caption double
+// clicks that reach the program do nothing.
+class CMainFrame : public FrameWindow
+{
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(QWidget *parent = nullptr);
+
+    MyStateBar *GetStatusBar() const { return m_wndStatusBar; }
+
+    // Routes a command: the active view first, then the application (command()). Ids nobody
+    // handles do nothing.
+    void OnCmdMsg(int nID);
+
+signals:
+    // A command that neither the view nor the frame handles, for the application: the
+    // document commands of the key table (ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE) and any other.
+    void command(int nID);
+
+protected:
+    bool PreCreateWindow() override;
+    int OnCreate(CreateContext *context) override;
+    bool OnCreateClient(CreateContext *context) override;
+    // OnLButtonDblClk: consumed.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void createKeyTable();
+
+    MyStateBar *m_wndStatusBar = nullptr;
+    QToolBar *m_wndToolBar = nullptr;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "View.h"
+
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebEngineLoadingInfo;
+
+// The browser window's only view: the embedded browser, filling the frame's client area. At
+// each initial update it places the frame and opens the portal; a failed navigation sends the
+// whole view to the local error page "./error", resolved against the current directory when the
+// view is created, or ends the program with a message when no path for it could be formed.
+class CQuorvelView : public QWebEngineView, public View
+{
+    Q_OBJECT
+
+public:
+    explicit CQuorvelView(QWidget *parent = nullptr);
+
+    QWidget *widget() override;
+    void OnInitialUpdate() override;
+
+    // Command routing: true when the view handled nID.
+    bool OnCmdMsg(int nID);
+
+    // address exactly as given: no trimming, no scheme added, the empty one included.
+    void Navigate2(const QString &address);
+    // The error page's address; empty when no path could be formed.
+    QUrl errorPageUrl() const;
+
+protected:
+    virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
+    // The page's status text (the address of a hovered link) for the frame's status bar.
+    void OnStatusTextChange(const QString &text);
+
+    void OnNavBack();
+    void OnNavForward();
+    void OnNavRefresh();
+    void OnNavStop();
+    void OnNavAddress();
+
+private:
+    char m_szErrorPage[256];
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+// Prepares the process for Qt WebEngine. Call before the QApplication is created: the engine's
+// sandbox cannot run for the superuser, so it is turned off then, and only then.
+void prepareWebEngine();

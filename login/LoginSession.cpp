@@ -1,0 +1,7 @@
+#include "LoginSession.h"
+
+LoginSession &LoginSession::instance()
+{
+    static LoginSession session;
+    return session;
+}
