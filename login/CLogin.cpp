@@ -1,10 +1,15 @@
 #include "CLogin.h"
 
 #include "BitmapButton.h"
+#include "CQuorvelApp.h"
+#include "CredentialsFile.h"
 #include "DialogUnits.h"
 #include "GbkText.h"
+#include "LoginAttempt.h"
 #include "LoginInput.h"
+#include "LoginMessenger.h"
 #include "LoginSession.h"
+#include "LoginWorker.h"
 #include "MyOPCStatic.h"
 #include "ResourceIds.h"
 #include "Settings.h"
@@ -23,6 +28,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -64,6 +70,7 @@ QPushButton *createPageButton(QWidget *parent, const char *name, const char *lab
 
 CLogin::CLogin(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_messenger(new LoginMessenger(this))
 {
     setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
 
@@ -81,9 +88,7 @@ CLogin::CLogin(QWidget *parent)
     m_stPrompt = new MyOPCStatic(this);
     m_stPrompt->setObjectName(QStringLiteral("prompt"));
     m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
-    m_stPrompt->setAlignment(Qt::AlignCenter);
     m_stPrompt->setText(text(Strings::PromptInitial));
-    m_stPrompt->setEnabled(false);
 
     m_btnQuit = new BitmapButton(text(Strings::QuitButton), this);
     m_btnQuit->setObjectName(QStringLiteral("quit"));
@@ -117,8 +122,37 @@ CLogin::CLogin(QWidget *parent)
 
 CLogin::~CLogin()
 {
-    if (m_hLoginThread.joinable())
+    releaseWorker();
+}
+
+char *CLogin::portalUrl() const
+{
+    return m_pszPortalUrl;
+}
+
+void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
+{
+    m_messenger->showLoginMessage(text, std::move(dismissed));
+}
+
+void CLogin::postLoginSucceeded()
+{
+    m_messenger->postLoginSucceeded();
+}
+
+void CLogin::releaseWorker()
+{
+    if (!m_hLoginThread.joinable())
+        return;
+    // A worker still running is cut off from the dialog and left to end on its own, so that
+    // quitting never waits for the service.
+    if (m_attempt->finished()) {
         m_hLoginThread.join();
+    } else {
+        m_attempt->abandon();
+        m_hLoginThread.detach();
+    }
+    m_attempt.reset();
 }
 
 bool CLogin::OnInitDialog()
@@ -129,13 +163,13 @@ bool CLogin::OnInitDialog()
     setProgramFilePath(m_szBackgroundPath, Strings::LoginBackgroundFile);
     setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
 
-    QByteArray account;
-    QByteArray password;
-    if (!ReadCredentialsFile(m_szDataPath, account, password))
+    const std::optional<RememberedCredentials> remembered =
+        ReadCredentialsFile(QFile::decodeName(m_szDataPath));
+    if (!remembered)
         return false;
-    if (!account.isEmpty()) {
-        m_editAccount->setText(GbkText::toUnicode(account));
-        m_editPassword->setText(GbkText::toUnicode(password));
+    if (!remembered->account.isEmpty()) {
+        m_editAccount->setText(GbkText::toUnicode(remembered->account));
+        m_editPassword->setText(GbkText::toUnicode(remembered->password));
         m_btnRemember->setChecked(true);
     }
     return true;
@@ -191,31 +225,36 @@ void CLogin::OnLogin()
     session.m_strPassword = password;
     session.m_strCompany = company;
 
-    // The earlier worker released the guard as its last step and is ending.
-    if (m_hLoginThread.joinable())
-        m_hLoginThread.join();
+    // The earlier worker freed the guard as its last step, so it has ended or is ending.
+    releaseWorker();
+    auto attempt = std::make_shared<LoginAttempt>(*this, session);
     try {
-        m_hLoginThread = std::thread(LoginThreadProc, this);
+        m_hLoginThread = std::thread(LoginThreadProc, attempt);
+        m_attempt = std::move(attempt);
     } catch (const std::system_error &) {
         session.m_inFlight.Unlock();
     }
 
     const bool remember = m_btnRemember->isChecked();
     setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
-    WriteCredentialsFile(m_szDataPath, remember, account, password);
+    WriteCredentialsFile(QFile::decodeName(m_szDataPath), remember, account, password);
 }
 
 int CLogin::OnLoginSucceeded(quintptr, qintptr)
 {
-    // The worker posts the message just before it ends.
+    // The worker posts the message just before it ends. A success that arrives after the user
+    // quit during the attempt has no worker left to wait for, and changes nothing.
+    if (!m_hLoginThread.joinable())
+        return 0;
     m_hLoginThread.join();
+    m_attempt.reset();
     done(IDOK);
     return 1;
 }
 
 bool CLogin::event(QEvent *event)
 {
-    if (event->type() == LoginSucceededEvent::Type) {
+    if (event->type() == LoginMessenger::LoginSucceededEvent) {
         OnLoginSucceeded(0, 0);
         return true;
     }
@@ -252,6 +291,8 @@ void CLogin::keyReleaseEvent(QKeyEvent *event)
 
 void CLogin::reject()
 {
+    // Quit at once, also while an attempt is in flight: its outcome is dropped.
+    releaseWorker();
     done(IDCANCEL);
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "LoginDialogLink.h"
+
 #include <QDialog>
 
+#include <memory>
 #include <thread>
 
 class BitmapButton;
+class LoginAttempt;
+class LoginMessenger;
 class MyOPCStatic;
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +18,7 @@ class QLineEdit;
 // line that follows the focus and the mouse, and three buttons that open portal pages in the
 // user's browser. A login request hands the input to the login worker; the dialog ends with
 // IDOK once the worker has reported success and ended, and with IDCANCEL when the user quits.
-class CLogin : public QDialog
+class CLogin : public QDialog, public LoginDialogLink
 {
     Q_OBJECT
 
@@ -23,6 +28,11 @@ public:
 
     // The application's 500-byte portal address buffer; the worker writes the address into it.
     char *m_pszPortalUrl = nullptr;
+
+    // What the login worker uses of the dialog; it calls them on its own thread.
+    char *portalUrl() const override;
+    void showLoginMessage(const QString &text, std::function<void()> dismissed) override;
+    void postLoginSucceeded() override;
 
 public slots:
     void reject() override;
@@ -47,6 +57,7 @@ private slots:
     void OnContactService();
 
 private:
+    void releaseWorker();
     void openPortalPage(const char *path);
 
     QLineEdit *m_editCompany;
@@ -54,6 +65,8 @@ private:
     QLineEdit *m_editPassword;
     MyOPCStatic *m_stPrompt;
     std::thread m_hLoginThread;
+    std::shared_ptr<LoginAttempt> m_attempt;   // the attempt m_hLoginThread carries out
+    LoginMessenger *m_messenger;
     BitmapButton *m_btnLogin;
     BitmapButton *m_btnQuit;
     QCheckBox *m_btnRemember;
