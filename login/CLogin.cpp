@@ -38,6 +38,11 @@ constexpr int kDialogHeightDu = 171;
 // Only the first bytes of the company field go to the service.
 constexpr qsizetype kMaxCompanyBytes = 19;
 
+bool isDialogKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -277,14 +282,37 @@ void CLogin::OnLoginHotItemChange(bool entering)
     m_stPrompt->SetLabelText(text(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
 }
 
+bool CLogin::hasFocusItself() const
+{
+    const QWidget *focus = focusWidget();
+    return !focus || focus == this;
+}
+
+void CLogin::keyPressEvent(QKeyEvent *event)
+{
+    // With no control focused, Enter and Escape belong to the dialog and act when released;
+    // a control with the focus gets the usual dialog keys on the press.
+    if (hasFocusItself() && isDialogKey(event->key())) {
+        if (!event->isAutoRepeat())
+            m_pressedKey = event->key();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void CLogin::keyReleaseEvent(QKeyEvent *event)
 {
-    // Keys released while no control has the focus belong to the dialog itself.
-    if (isVisible() && focusWidget() == this) {
-        if (event->key() == Qt::Key_Escape)
+    // One keystroke acts once, and only when its press came here too: Enter or Escape pressed
+    // to close a message box and released over the dialog changes nothing.
+    const int key = event->key();
+    if (!event->isAutoRepeat() && isDialogKey(key) && key == m_pressedKey && hasFocusItself()) {
+        m_pressedKey = 0;
+        if (key == Qt::Key_Escape)
             reject();
-        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        else
             OnLogin();
+        return;
     }
     QDialog::keyReleaseEvent(event);
 }

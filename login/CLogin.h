@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private slots:
@@ -57,6 +58,7 @@ private slots:
     void OnContactService();
 
 private:
+    bool hasFocusItself() const;
     void releaseWorker();
     void openPortalPage(const char *path);
 
@@ -73,4 +75,5 @@ private:
     char m_szBackgroundPath[256] = {};
     char m_szDataPath[256] = {};
     bool m_initialised = false;
+    int m_pressedKey = 0;   // Enter or Escape pressed while the dialog itself had the focus
 };
