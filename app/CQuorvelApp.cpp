@@ -33,7 +33,7 @@ int runLoginDialog(char *portalUrl)
 } // namespace
 
 CQuorvelApp::CQuorvelApp()
-    : WinApp(nullptr)
+    : WinApp()
     , m_loginStep(runLoginDialog)
     , m_newDocument([]() -> Document * { return new CQuorvelDoc; })
     , m_newFrame([]() -> FrameWindow * { return new CMainFrame; })

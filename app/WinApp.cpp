@@ -13,8 +13,8 @@
 #include <QIcon>
 #include <QSettings>
 
-WinApp::WinApp(const char *appName)
-    : m_strAppTitle(QString::fromUtf8(appName ? appName : Strings::ProductName))
+WinApp::WinApp()
+    : m_strAppTitle(QString::fromUtf8(Strings::ProductName))
 {
 }
 
@@ -22,7 +22,6 @@ WinApp::~WinApp() = default;
 
 void WinApp::InitApplication()
 {
-    QGuiApplication::setApplicationDisplayName(m_strAppTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/%1").arg(IDR_MAINFRAME)));
 }
 

@@ -17,16 +17,16 @@ class SingleDocTemplate;
 class WinApp
 {
 public:
-    // appName null: the application title is the product name (string 57344).
-    explicit WinApp(const char *appName = nullptr);
+    // The application title is the product name (string 57344).
+    WinApp();
     virtual ~WinApp();
 
     WinApp(const WinApp &) = delete;
     WinApp &operator=(const WinApp &) = delete;
 
-    // The platform's own initialisation, before InitInstance: the application title becomes
-    // the display name (the caption of the platform's message boxes), and the icon of
-    // IDR_MAINFRAME the window icon of every window.
+    // The platform's own initialisation, before InitInstance: the icon of IDR_MAINFRAME becomes
+    // the window icon of every window. (The title is not made Qt's display name: the window
+    // system would append it to every caption, " - Quorvel" and "信息提示" included.)
     void InitApplication();
     // The base does nothing and succeeds.
     virtual bool InitInstance();

@@ -116,7 +116,6 @@ int main(int argc, char *argv[])
     put("portalUrlAtUpdate", g_portalUrlAtUpdate);
     if (theApp.recentFileList())
         put("recentFiles", theApp.recentFileList()->entries().join(QLatin1Char('|')));
-    put("displayName", QGuiApplication::applicationDisplayName());
     put("windowIcon", yesNo(!QApplication::windowIcon().isNull()));
     // A peer that hangs up must cost a failed write, not the process.
     int fds[2];

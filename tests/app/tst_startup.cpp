@@ -151,7 +151,6 @@ void TestStartup::loginSucceeds()
     // The view's initial update ran once, after the login had filled the address.
     QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
     QCOMPARE(r.value("portalUrlAtUpdate"), kUrl);
-    QCOMPARE(r.value("displayName"), QStringLiteral("Corvantis"));
     QCOMPARE(r.value("windowIcon"), QStringLiteral("yes"));
     QCOMPARE(r.value("writeToClosedPipe"), QStringLiteral("EPIPE"));
 }
