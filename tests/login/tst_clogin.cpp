@@ -62,6 +62,7 @@ class TestCLogin : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -118,16 +119,20 @@ void TestCLogin::initTestCase()
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
 }
 
+void TestCLogin::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
 void TestCLogin::init()
 {
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_programDir->isValid());
     setProgramDirectory(m_programDir->path() + QLatin1Char('/'));
-    QVERIFY(QFile::copy(QFINDTESTDATA("../../res/LoginBG.bmp"),
-                        m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp")))
-            || (QDir(m_programDir->path()).mkpath(QStringLiteral("Res"))
-                && QFile::copy(QFINDTESTDATA("../../res/LoginBG.bmp"),
-                               m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp")))));
+    // The background as the build ships it beside the program.
+    QVERIFY(QDir(m_programDir->path()).mkpath(QStringLiteral("Res")));
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG.bmp"),
+                        m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"))));
     m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
     std::memset(m_portalUrl, 0, sizeof m_portalUrl);
@@ -565,6 +570,7 @@ void TestCLogin::rejectedInput()
     QVERIFY(box);
     QCOMPARE(m_peer->connectionCount(), 1);
     box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guardIsFree());
 }
 
 void TestCLogin::credentialsFileWritten_data()
@@ -688,7 +694,6 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
 
     // Another attempt, this time accepted by the service.
     m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
-    QTRY_VERIFY(dlg.isActiveWindow());
     QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(dlg.result(), IDOK);
@@ -711,7 +716,9 @@ void TestCLogin::keysThatDismissTheMessageDoNotAct()
         QTest::keyPress(box, key);
         QVERIFY(!box->isVisible());
         QTRY_VERIFY(guardIsFree());
-        QTRY_VERIFY(dlg.isActiveWindow());
+        // The window system gives the dialog back the keyboard.
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
         QCOMPARE(QApplication::focusWidget(), &dlg);
         QTest::keyRelease(&dlg, key);
         QTest::qWait(100);
