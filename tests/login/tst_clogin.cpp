@@ -266,9 +266,11 @@ void TestCLogin::templateLayout()
     const QImage quitPressed(QStringLiteral(":/bitmaps/%1").arg(IDB_QUIT_PRESSED));
     QCOMPARE(quitNormal.size(), QSize(16, 16));
     QCOMPARE(normal.size(), QSize(78, 26));
-    QCOMPARE(quit->grab().toImage().pixel(7, 7), quitNormal.pixel(7, 7));
+    const QPoint tile(2, 8);
+    QVERIFY(quitNormal.pixel(tile) != quitPressed.pixel(tile));
+    QCOMPARE(quit->grab().toImage().pixel(tile), quitNormal.pixel(tile));
     quit->setDown(true);
-    QCOMPARE(quit->grab().toImage().pixel(7, 7), quitPressed.pixel(7, 7));
+    QCOMPARE(quit->grab().toImage().pixel(tile), quitPressed.pixel(tile));
     quit->setDown(false);
 }
 
@@ -309,7 +311,7 @@ void TestCLogin::startWithoutCredentialsFile()
     QVERIFY(!control<QCheckBox>(dlg, "remember")->isChecked());
     // No control has the focus: the dialog keeps it itself.
     QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(!focus || focus == &dlg, qPrintable(focus->objectName()));
+    QVERIFY(!focus || focus == &dlg);
     QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
 }
 
