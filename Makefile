@@ -1,7 +1,9 @@
 # make run   set up, build, start the demo portal and open Quorvel against it
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
-# make bench the login exchange benchmark (proxy against a plain socket client on loopback)
+# make bench the benchmarks: the login exchange (proxy against a plain socket client on loopback),
+#            start to login dialog shown (against a bare Qt dialog), login reply to portal painted
+#            and peak memory (against Chromium); the last two under Xvfb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
@@ -36,9 +38,15 @@ test-tsan: setup
 # The plain run goes last so that the suite's closing summary is the whole suite's.
 test: test-asan test-tsan test-plain
 
+BENCH_XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+
 bench: build
-	cmake --build build -j$(JOBS) --target login_bench
+	tools/setup.sh tools/bench/debian-packages.txt
+	cmake -S . -B build $(CMAKE_FLAGS)
+	cmake --build build -j$(JOBS) --target login_bench startup_bench portal_bench
 	build/tools/bench/login_bench
+	$(BENCH_XVFB) build/tools/bench/startup_bench
+	$(BENCH_XVFB) build/tools/bench/portal_bench
 
 clean:
 	rm -rf build build-asan build-tsan

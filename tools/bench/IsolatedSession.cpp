@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -34,7 +35,7 @@ bool replaced(const char *entry)
 
 } // namespace
 
-IsolatedSession::IsolatedSession()
+IsolatedSession::IsolatedSession(const std::string &cacheFolder)
 {
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvel-bench.XXXXXX";
@@ -43,6 +44,7 @@ IsolatedSession::IsolatedSession()
     m_root = pattern;
     for (const char *folder : {"home", "config", "data", "cache", "state", "run"})
         ::mkdir(path(folder).c_str(), 0700);
+    m_cache = cacheFolder.empty() ? path("cache") : cacheFolder;
 
     // A session bus with no service directories: a program that asks for the Secret Service
     // finds none instead of having the user's keyring started.
@@ -77,6 +79,13 @@ std::string IsolatedSession::path(const std::string &name) const
     return m_root + '/' + name;
 }
 
+std::string IsolatedSession::tail(const std::string &name, size_t bytes) const
+{
+    std::ifstream file(path(name), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+}
+
 std::vector<std::string> IsolatedSession::environment(const std::vector<std::string> &extra) const
 {
     std::vector<std::string> result;
@@ -87,7 +96,7 @@ std::vector<std::string> IsolatedSession::environment(const std::vector<std::str
     result.push_back("HOME=" + path("home"));
     result.push_back("XDG_CONFIG_HOME=" + path("config"));
     result.push_back("XDG_DATA_HOME=" + path("data"));
-    result.push_back("XDG_CACHE_HOME=" + path("cache"));
+    result.push_back("XDG_CACHE_HOME=" + m_cache);
     result.push_back("XDG_STATE_HOME=" + path("state"));
     result.push_back("XDG_RUNTIME_DIR=" + path("run"));
     result.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + path("run/bus"));

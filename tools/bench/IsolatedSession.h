@@ -13,13 +13,18 @@
 class IsolatedSession
 {
 public:
-    IsolatedSession();
+    // cacheFolder: where the session keeps its caches (XDG_CACHE_HOME), when they are to outlive
+    // it; by default a folder of its own.
+    explicit IsolatedSession(const std::string &cacheFolder = std::string());
     ~IsolatedSession();
     IsolatedSession(const IsolatedSession &) = delete;
     IsolatedSession &operator=(const IsolatedSession &) = delete;
 
     // A path inside the session's folder.
     std::string path(const std::string &name) const;
+
+    // The end of a file in the session's folder (a program's log), for a report on failure.
+    std::string tail(const std::string &name, size_t bytes = 4000) const;
 
     // This process's environment with the session's HOME, XDG folders and bus in place of the
     // user's, without a forced Qt platform (the programs show on $DISPLAY), plus extra.
@@ -32,5 +37,6 @@ public:
 
 private:
     std::string m_root;
+    std::string m_cache;
     std::unique_ptr<ChildProcess> m_bus;
 };

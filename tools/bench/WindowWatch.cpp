@@ -55,6 +55,11 @@ bool WindowWatch::next(XEvent *event, Clock::time_point deadline)
     }
 }
 
+std::pair<int, int> WindowWatch::screenSize() const
+{
+    return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
+}
+
 void WindowWatch::discard()
 {
     // Damage that is not subtracted stops further reports: start from an empty region.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 typedef struct _XDisplay Display;
 
@@ -28,6 +29,9 @@ public:
     ~WindowWatch();
     WindowWatch(const WindowWatch &) = delete;
     WindowWatch &operator=(const WindowWatch &) = delete;
+
+    // The screen's width and height in pixels.
+    std::pair<int, int> screenSize() const;
 
     // Drops the events read or queued so far: what follows belongs to the next program.
     void discard();

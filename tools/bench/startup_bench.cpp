@@ -5,9 +5,12 @@
 // The two alternate, one round after another; the first round warms the file cache and is not
 // counted. Prints every run, the medians and the ratio; the target is at most 1.5.
 //
-// Usage (on an X server, e.g. xvfb-run -a):  startup_bench [rounds] [reference program]
-//   rounds: default 20; reference program: default the bare dialog (another one helps to find
-//   out where the time goes)
+// Usage (on an X server, e.g. xvfb-run -a):
+//   startup_bench [--rounds N] [--reference PROGRAM] [--quorvel FOLDER]
+//     --rounds     default 20
+//     --reference  the program to compare with (default the bare dialog; another one helps to
+//                  find out where the time goes)
+//     --quorvel    the program folder to run Quorvel from (default: this build's bin/)
 
 #include "ChildProcess.h"
 #include "IsolatedSession.h"
@@ -17,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,12 +58,13 @@ bool runOnce(WindowWatch &watch, Program &program, bool counted)
     child.stop();
     watch.waitForNoTopLevel(Clock::now() + std::chrono::seconds(5));
     if (!shown || !alive) {
-        std::fprintf(stderr, "startup_bench: %s showed no window (log kept in the session: gone)\n", program.name);
+        std::fprintf(stderr, "startup_bench: %s showed no window; its output:\n%s\n", program.name,
+                     session.tail("program.log").c_str());
         return false;
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
-    std::printf("  %-12s mapped %7.1f ms  painted %7.1f ms  (%dx%d)%s\n", program.name, mapped, painted, shown->width,
+    std::printf("  %-10s mapped %7.1f ms  painted %7.1f ms  (%dx%d)%s\n", program.name, mapped, painted, shown->width,
                 shown->height, counted ? "" : "  [warm-up, not counted]");
     std::fflush(stdout);
     if (counted) {
@@ -68,28 +74,53 @@ bool runOnce(WindowWatch &watch, Program &program, bool counted)
     return true;
 }
 
+struct Options
+{
+    int rounds = 20;
+    std::string reference = BARE_DIALOG_PATH;
+    std::string quorvel = QUORVEL_PROGRAM_DIR;
+};
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--rounds"))
+            options.rounds = std::max(2, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--reference"))
+            options.reference = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--quorvel"))
+            options.quorvel = argv[i + 1];
+        else
+            throw std::runtime_error(std::string("unknown option ") + argv[i]);
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     try {
+        const Options options = parse(argc, argv);
+        const int rounds = options.rounds;
         WindowWatch watch;
-        Program bare{"bare dialog", argc > 2 ? argv[2] : BARE_DIALOG_PATH, false, {}, {}};
-        Program quorvel{"Quorvel", QUORVEL_PROGRAM_DIR, true, {}, {}};
+        Program reference{"reference", options.reference, false, {}, {}};
+        Program quorvel{"Quorvel", options.quorvel, true, {}, {}};
         std::printf("start to login dialog shown: %d rounds (the first not counted)\n", rounds);
         for (int round = 0; round < rounds; ++round) {
             // Alternating which goes first spreads any drift of the machine over both.
-            Program &first = round % 2 ? quorvel : bare;
-            Program &second = round % 2 ? bare : quorvel;
+            Program &first = round % 2 ? quorvel : reference;
+            Program &second = round % 2 ? reference : quorvel;
             if (!runOnce(watch, first, round > 0) || !runOnce(watch, second, round > 0))
                 return 1;
         }
-        const double bareMedian = median(bare.painted), quorvelMedian = median(quorvel.painted);
-        std::printf("median to first paint:  bare dialog %7.1f ms, Quorvel %7.1f ms\n", bareMedian, quorvelMedian);
-        std::printf("median to map:          bare dialog %7.1f ms, Quorvel %7.1f ms\n", median(bare.mapped),
+        const double referenceMedian = median(reference.painted), quorvelMedian = median(quorvel.painted);
+        std::printf("reference: %s\n", options.reference.c_str());
+        std::printf("median to first paint:  reference %7.1f ms, Quorvel %7.1f ms\n", referenceMedian, quorvelMedian);
+        std::printf("median to map:          reference %7.1f ms, Quorvel %7.1f ms\n", median(reference.mapped),
                     median(quorvel.mapped));
-        std::printf("ratio (first paint):    %.2f (target at most 1.50)\n", quorvelMedian / bareMedian);
+        std::printf("ratio (first paint):    %.2f (target at most 1.50)\n", quorvelMedian / referenceMedian);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;
