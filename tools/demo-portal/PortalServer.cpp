@@ -3,7 +3,7 @@
 #include "PortalConnection.h"
 #include "PortalSite.h"
 
-#include <stdsoap2.h>
+#include "CheckUserLoginSoap.nsmap"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

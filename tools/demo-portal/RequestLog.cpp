@@ -19,15 +19,29 @@ void RequestLog::write(const QByteArray &method, const QByteArray &target, int s
     std::fflush(m_out);
 }
 
-QByteArray RequestLog::printable(const QByteArray &bytes)
+namespace {
+
+QByteArray escaped(const QByteArray &bytes, bool keepBlanks)
 {
     QByteArray out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte >= 0x7f)
+        if (byte < ' ' || byte >= 0x7f || (byte == ' ' && !keepBlanks) || (keepBlanks && (c == '"' || c == '%')))
             out += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
         else
             out += c;
     }
     return out;
+}
+
+} // namespace
+
+QByteArray RequestLog::printable(const QByteArray &bytes)
+{
+    return escaped(bytes, false);
+}
+
+QByteArray RequestLog::quoted(const QByteArray &text)
+{
+    return '"' + escaped(text, true) + '"';
 }

@@ -17,6 +17,7 @@ public:
     void write(const QByteArray &method, const QByteArray &target, int status, const QByteArray &detail);
 
     static QByteArray printable(const QByteArray &bytes);
+    static QByteArray quoted(const QByteArray &text); // between double quotes, blanks kept
 
 private:
     std::FILE *m_out;
