@@ -1,6 +1,5 @@
 #include "CMainFrame.h"
 
-#include "CQuorvelView.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
 #include "Strings.h"
@@ -19,7 +18,8 @@ struct KeyBinding
     QList<QKeySequence> keys;
 };
 
-// The frame's key table (IDR_MAINFRAME).
+// The frame's key table (IDR_MAINFRAME). Each key issues its command into the frame's route;
+// the ones that nobody handles do nothing.
 const KeyBinding kKeyTable[] = {
     {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
     {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
@@ -80,13 +80,6 @@ bool CMainFrame::OnCreateClient(CreateContext *context)
 void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-}
-
-void CMainFrame::OnCmdMsg(int nID)
-{
-    if (auto *view = dynamic_cast<CQuorvelView *>(GetActiveView()); view && view->OnCmdMsg(nID))
-        return;
-    emit command(nID);
 }
 
 void CMainFrame::createKeyTable()

@@ -17,15 +17,6 @@ public:
 
     MyStateBar *GetStatusBar() const { return m_wndStatusBar; }
 
-    // Routes a command: the active view first, then the application (command()). Ids nobody
-    // handles do nothing.
-    void OnCmdMsg(int nID);
-
-signals:
-    // A command that neither the view nor the frame handles, for the application: the
-    // document commands of the key table (ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE) and any other.
-    void command(int nID);
-
 protected:
     bool PreCreateWindow() override;
     int OnCreate(CreateContext *context) override;

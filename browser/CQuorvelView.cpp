@@ -106,8 +106,19 @@ void CQuorvelView::OnNavigateError(const QWebEngineLoadingInfo &loadingInfo)
         box.exec();
         std::exit(0);
     }
-    Navigate2(errorPageUrl().toString(QUrl::FullyEncoded));
+    NavigateErrorPage();
     CurrentDirectory::set(savedDirectory);
+}
+
+void CQuorvelView::NavigateErrorPage()
+{
+    // The engine types a local file by its extension alone and would show "error", which has
+    // none, as plain text: the page's bytes go to it as HTML, under the page's own address.
+    QFile page(QFile::decodeName(m_szErrorPage));
+    if (page.open(QIODevice::ReadOnly))
+        setContent(page.readAll(), QByteArrayLiteral("text/html"), errorPageUrl());
+    else
+        Navigate2(errorPageUrl().toString(QUrl::FullyEncoded));   // the engine reports it missing
 }
 
 void CQuorvelView::OnStatusTextChange(const QString &text)

@@ -21,8 +21,8 @@ public:
     QWidget *widget() override;
     void OnInitialUpdate() override;
 
-    // Command routing: true when the view handled nID.
-    bool OnCmdMsg(int nID);
+    // The navigation commands 32771-32775 and cut, copy and paste on the page.
+    bool OnCmdMsg(int nID) override;
 
     // address exactly as given: no trimming, no scheme added, the empty one included.
     void Navigate2(const QString &address);
@@ -41,5 +41,7 @@ protected:
     void OnNavAddress();
 
 private:
+    void NavigateErrorPage();
+
     char m_szErrorPage[256];
 };

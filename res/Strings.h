@@ -44,6 +44,9 @@ inline constexpr char ForgotPasswordPath[] = "/getpwd";
 inline constexpr char CannotLoginPath[] = "/services";
 inline constexpr char ContactServicePath[] = "/contact_us";
 
+// Remembered credentials: the name of the password key in the desktop's keyring
+inline constexpr char KeyringItemLabel[] = "Quorvel 记住密码所用的密钥";
+
 // Login worker (message boxes)
 inline constexpr char LoginMessageCaption[] = "信息提示";
 inline constexpr char LoginCallFailed[] = "尝试连接服务器超时，请与客服联系！";

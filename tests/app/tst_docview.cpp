@@ -271,7 +271,6 @@ void TestDocView::unopenableFileIsReportedAndFails()
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
     QSignalSpy opened(tmpl.get(), &SingleDocTemplate::documentOpened);
     MessageBoxCatcher catcher;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvantis"));
 
     QVERIFY(!tmpl->OpenDocumentFile(path));
 

@@ -1,0 +1,131 @@
+#include "CQuorvelApp.h"
+
+#include "AfxMessageBox.h"
+#include "CAboutDlg.h"
+#include "CLogin.h"
+#include "CMainFrame.h"
+#include "CQuorvelDoc.h"
+#include "CQuorvelView.h"
+#include "CommandLineInfo.h"
+#include "FrameWindow.h"
+#include "LoginSession.h"
+#include "PellwardDLL.h"
+#include "ProgramDirectory.h"
+#include "ResourceIds.h"
+#include "SocketInit.h"
+#include "Strings.h"
+
+#include <QWebEngineProfile>
+
+#include <cstring>
+
+CQuorvelApp theApp;
+
+namespace {
+
+int runLoginDialog(char *portalUrl)
+{
+    CLogin dlg;
+    dlg.m_pszPortalUrl = portalUrl;
+    return dlg.exec();
+}
+
+} // namespace
+
+CQuorvelApp::CQuorvelApp()
+    : WinApp()
+    , m_loginStep(runLoginDialog)
+    , m_newDocument([]() -> Document * { return new CQuorvelDoc; })
+    , m_newFrame([]() -> FrameWindow * { return new CMainFrame; })
+    , m_newView([](QWidget *parent) -> View * { return new CQuorvelView(parent); })
+{
+    // The login record is built on first use: touching it here builds it before this object,
+    // so it is destroyed after this object, whatever the order of static construction.
+    LoginSession::instance();
+    std::memset(m_szPortalUrl, 0, sizeof m_szPortalUrl);
+    std::memset(m_szAppDir, 0, sizeof m_szAppDir);
+}
+
+CQuorvelApp::~CQuorvelApp() = default;
+
+bool CQuorvelApp::InitInstance()
+{
+    ProgramDirectory::GetModuleFileName(m_szAppDir, sizeof m_szAppDir);
+    ProgramDirectory::CutAfterLastSeparator(m_szAppDir);
+
+    // The common controls need no start-up on this platform.
+
+    WinApp::InitInstance();
+
+    if (!AfxSocketInit()) {
+        AfxMessageBox(QString::fromUtf8(Strings::SocketInitFailed));
+        return false;
+    }
+
+    // Any ending of the login other than success ends the program here, without a message
+    // and before anything below is touched.
+    if (!m_loginStep || m_loginStep(m_szPortalUrl) != IDOK)
+        return false;
+
+    PellwardSafe();
+
+    // The browser engine starts with its first profile, after the login, so the login dialog
+    // runs without it. The engine has no failure to report at this point: where it cannot
+    // start it ends the process itself, so the message of string 100 has no occasion here.
+    QWebEngineProfile::defaultProfile();
+
+    // Control hosting needs nothing of its own here: the view hosts the engine directly.
+
+    SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    LoadStdProfileSettings(4);
+
+    if (!m_newDocument || !m_newFrame || !m_newView)
+        return false;
+    AddDocTemplate(new SingleDocTemplate(IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), m_newDocument,
+                                         m_newFrame, m_newView));
+
+    CommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return false;
+
+    // Maximised whatever show state the program was started with; the centred rectangle of
+    // the view's initial update stays the restored placement.
+    m_pMainWnd->showMaximized();
+    m_pMainWnd->setWindowTitle(QString::fromUtf8(Strings::ProductName));
+    return true;
+}
+
+bool CQuorvelApp::OnCmdMsg(int id)
+{
+    if (id == ID_APP_ABOUT) {
+        OnAppAbout();
+        return true;
+    }
+    return WinApp::OnCmdMsg(id);
+}
+
+void CQuorvelApp::OnAppAbout()
+{
+    CAboutDlg aboutDlg(mainWindow());
+    aboutDlg.exec();
+}
+
+char *CQuorvelApp::GetPortalUrl()
+{
+    return m_szPortalUrl;
+}
+
+void CQuorvelApp::SetLoginStep(LoginStep step)
+{
+    m_loginStep = std::move(step);
+}
+
+void CQuorvelApp::SetDocTemplateClasses(SingleDocTemplate::DocumentFactory newDocument,
+                                        SingleDocTemplate::FrameFactory newFrame,
+                                        SingleDocTemplate::ViewFactory newView)
+{
+    m_newDocument = std::move(newDocument);
+    m_newFrame = std::move(newFrame);
+    m_newView = std::move(newView);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SingleDocTemplate.h"
+#include "WinApp.h"
+
+#include <functional>
+
+// The application object: start-up in its fixed order, the portal address that the login
+// fills and the browser view opens, and the program directory under which the login dialog
+// finds its files. Exactly one exists: theApp.
+class CQuorvelApp : public WinApp
+{
+public:
+    CQuorvelApp();
+    ~CQuorvelApp() override;
+
+    // The whole start-up: true once the main window is up, false when the program is to end.
+    bool InitInstance() override;
+    // ID_APP_ABOUT, then the base's New and Open.
+    bool OnCmdMsg(int id) override;
+    void OnAppAbout();
+
+    // m_szPortalUrl: the storage the login worker writes through the dialog's m_pszPortalUrl.
+    char *GetPortalUrl();
+
+    // The login step: runs the login dialog modally with its m_pszPortalUrl pointing at
+    // portalUrl and returns how the dialog ended (IDOK only after a successful login). CLogin
+    // by default; a test may stand in for the dialog.
+    using LoginStep = std::function<int(char *portalUrl)>;
+    void SetLoginStep(LoginStep step);
+
+    // The classes the document template binds: CQuorvelDoc, CMainFrame and CQuorvelView by
+    // default; a test may bind its own. A missing one makes the template fail to be created.
+    void SetDocTemplateClasses(SingleDocTemplate::DocumentFactory newDocument,
+                               SingleDocTemplate::FrameFactory newFrame, SingleDocTemplate::ViewFactory newView);
+
+    char m_szPortalUrl[500];   // the portal address: terminated, at most 499 bytes
+    char m_szAppDir[256];      // the program's directory, ending in '/'
+
+private:
+    LoginStep m_loginStep;
+    SingleDocTemplate::DocumentFactory m_newDocument;
+    SingleDocTemplate::FrameFactory m_newFrame;
+    SingleDocTemplate::ViewFactory m_newView;
+};
+
+extern CQuorvelApp theApp;

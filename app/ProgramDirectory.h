@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+// The directory of the running program, in the fixed buffers the program keeps it in.
+namespace ProgramDirectory {
+
+// Writes the running program's full path into buffer, cut to size - 1 bytes and terminated,
+// and returns its length. (One file per platform: ProgramDirectory_linux.cpp.)
+std::size_t GetModuleFileName(char *buffer, std::size_t size);
+
+// Cuts path just after its last '/', walking from the terminator toward the start; the walk
+// stops before the first byte, which is never examined. Without a '/' the path stays whole.
+void CutAfterLastSeparator(char *path);
+
+} // namespace ProgramDirectory

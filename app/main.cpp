@@ -1,0 +1,18 @@
+#include "CQuorvelApp.h"
+#include "WebEngineEnvironment.h"
+
+#include <QApplication>
+
+// The platform's part of a run: the QApplication, the application object's start-up and,
+// only when that succeeded, the event loop.
+int main(int argc, char *argv[])
+{
+    prepareWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+
+    theApp.InitApplication();
+    if (theApp.InitInstance())
+        application.exec();
+    return theApp.ExitInstance();
+}

@@ -1,0 +1,91 @@
+#include "LoginWorker.h"
+
+#include "LoginAttempt.h"
+#include "LoginServiceProxy.h"
+#include "PortalAddress.h"
+#include "Strings.h"
+
+#include <QString>
+
+#include <cstring>
+#include <iostream>
+
+namespace LoginReply {
+
+Kind classify(const char *result)
+{
+    if (!result)
+        return Kind::LoginError;
+    switch (result[0]) {
+    case '0':
+        return Kind::Rejected;
+    case 'h':
+        return Kind::PortalAddress;
+    default:
+        return Kind::LoginError;
+    }
+}
+
+} // namespace LoginReply
+
+namespace {
+
+void showText(LoginAttempt &attempt, const char *text)
+{
+    attempt.showMessage(QString::fromUtf8(text));
+}
+
+void deliverPortalAddress(LoginAttempt &attempt, const char *reply)
+{
+    // The reply belongs to the proxy; a longer one is cut to what the buffer holds.
+    char address[PortalAddress::kPortalUrlSize] = {};
+    std::strncpy(address, reply, sizeof address - 1);
+    const bool versionSet = PortalAddress::setClientVersion(address);
+    if (attempt.deliverPortalAddress(address, versionSet) == LoginAttempt::Delivery::VersionError)
+        showText(attempt, Strings::VersionError);
+}
+
+void exchange(LoginAttempt &attempt)
+{
+    LoginServiceProxy proxy;
+    attempt.setProxy(&proxy);
+
+    // The request points at the attempt's strings, which the call only reads.
+    _ns1__CheckUserRegisterCode request;
+    request.EntName = const_cast<char *>(attempt.company().constData());
+    request.strLoginId = const_cast<char *>(attempt.account().constData());
+    request.strPwd = const_cast<char *>(attempt.password().constData());
+    _ns1__CheckUserRegisterCodeResponse response;
+
+    const int result = proxy.CheckUserRegisterCode(&request, response);
+    attempt.setProxy(nullptr);
+
+    if (result != SOAP_OK) {
+        // The report names the failure, never the request's content.
+        if (!attempt.isAbandoned())
+            proxy.soap_stream_fault(std::cerr);
+        showText(attempt, Strings::LoginCallFailed);
+        return;
+    }
+    switch (LoginReply::classify(response.CheckUserRegisterCodeResult)) {
+    case LoginReply::Kind::Rejected:
+        showText(attempt, Strings::LoginRejected);
+        break;
+    case LoginReply::Kind::LoginError:
+        showText(attempt, Strings::LoginError);
+        break;
+    case LoginReply::Kind::PortalAddress:
+        deliverPortalAddress(attempt, response.CheckUserRegisterCodeResult);
+        break;
+    }
+}
+
+} // namespace
+
+int LoginThreadProc(std::shared_ptr<LoginAttempt> attempt)
+{
+    // The proxy, the request and the response are gone before the guard is freed.
+    exchange(*attempt);
+    attempt->finish();
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "soapCheckUserLoginSoapProxy.h"
+
+#include <QByteArray>
+
+#include <mutex>
+
+// How long a login call may stall: connecting, and each single send or receive. A call that
+// runs into one of them fails like any other failed call.
+struct LoginServiceTimeouts
+{
+    int connectMs = 10000;
+    int sendMs = 30000;
+    int receiveMs = 30000;
+};
+
+// The login service's proxy with the settings of a login call, all kept here: the endpoint
+// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, and
+// the request's wire form (Content-Type without an action parameter). Everything else is the
+// generated proxy's default: SOAP 1.2 from the namespace table, HTTP/1.1, Content-Length framing
+// from a counting pass, "Connection: close", no compression, no Header.
+//
+// A proxy is used by the one thread that made it; only abortCall() may come from another.
+class LoginServiceProxy : public CheckUserLoginSoapProxy
+{
+public:
+    LoginServiceProxy();
+    ~LoginServiceProxy() override;
+    LoginServiceProxy(const LoginServiceProxy &) = delete;
+    LoginServiceProxy &operator=(const LoginServiceProxy &) = delete;
+
+    // The endpoint text for a login host setting ("host" or "host:port"): one URL of the
+    // login service per host; blank-separated hosts give a blank-separated list, tried in order.
+    static QByteArray endpointFor(const QByteArray &hostSetting);
+
+    // The time-outs that proxies constructed from now on use; tests shorten them.
+    static LoginServiceTimeouts timeouts();
+    static void setTimeouts(const LoginServiceTimeouts &timeouts);
+
+    // One login call, with the result codes of the service contract. This runtime release reads
+    // some replies with other codes than the contract gives them (see contractResult); the
+    // reply itself is read by the generated proxy unchanged.
+    using CheckUserLoginSoapProxy::CheckUserRegisterCode;
+    int CheckUserRegisterCode(const char *endpoint, const char *action, _ns1__CheckUserRegisterCode *request,
+                              _ns1__CheckUserRegisterCodeResponse &response) override;
+
+    // Ends the call in progress from any thread: its connection is shut down, so a send or
+    // receive under way fails at once, and every later connect of this proxy fails. A connect
+    // already under way ends by its own time-out.
+    void abortCall();
+
+private:
+    int contractResult(int result);
+    int faultResult() const;
+
+    static int postHeader(soap *context, const char *key, const char *value);
+    static int filterSend(soap *context, const char **data, size_t *length);
+    static int parseHeader(soap *context, const char *key, const char *value);
+    static SOAP_SOCKET openConnection(soap *context, const char *endpoint, const char *host, int port);
+    static int closeSocket(soap *context, SOAP_SOCKET socket);
+
+    QByteArray m_endpoint;
+    int (*m_defaultPostHeader)(soap *, const char *, const char *);
+    int (*m_defaultParseHeader)(soap *, const char *, const char *);
+    SOAP_SOCKET (*m_defaultOpen)(soap *, const char *, const char *, int);
+    int (*m_defaultCloseSocket)(soap *, SOAP_SOCKET);
+
+    // The connection as abortCall() may reach it; the runtime's own fields stay the worker's.
+    std::mutex m_connectionMutex;
+    SOAP_SOCKET m_connection = SOAP_INVALID_SOCKET;
+    bool m_aborted = false;
+    bool m_compressedReply = false;
+};

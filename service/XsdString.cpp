@@ -1,0 +1,53 @@
+#include "soapH.h"
+
+#include <cstring>
+#include <string>
+
+// The login service's xsd:string elements. Reading is the runtime's own. Writing differs from
+// the runtime's string writer in two points of the request's wire form: an empty string goes
+// out as a start tag directly followed by its end tag (the runtime would write an empty-element
+// tag), and a line feed in the text as "&#xA;", like the carriage return. The rest of the text
+// goes through the runtime's escaping and its byte-as-Latin-1 to UTF-8 mapping. A null string
+// is no element at all; strings are always written in place, never as multi-references.
+
+void soap_default_xsd__string(soap *, char **a)
+{
+    *a = nullptr;
+}
+
+void soap_serialize_xsd__string(soap *, char *const *)
+{
+}
+
+const char *soap_xsd__string2s(soap *, char *a)
+{
+    return a;
+}
+
+int soap_s2xsd__string(soap *context, const char *s, char **a)
+{
+    return soap_s2char(context, s, a, 1, 0, -1, nullptr);
+}
+
+int soap_out_xsd__string(soap *context, const char *tag, int, char *const *a, const char *type)
+{
+    if (!*a)
+        return SOAP_OK;
+    if (soap_element_begin_out(context, tag, 0, type))
+        return context->error;
+    const char *text = *a;
+    while (const char *lineFeed = std::strchr(text, '\n')) {
+        const std::string line(text, lineFeed);
+        if (soap_string_out(context, line.c_str(), 0) || soap_send_raw(context, "&#xA;", 5))
+            return context->error;
+        text = lineFeed + 1;
+    }
+    if (soap_string_out(context, text, 0))
+        return context->error;
+    return soap_element_end_out(context, tag);
+}
+
+char **soap_in_xsd__string(soap *context, const char *tag, char **a, const char *type)
+{
+    return soap_instring(context, tag, a, type, SOAP_TYPE_xsd__string, 1, 0, -1, nullptr);
+}

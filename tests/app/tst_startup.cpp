@@ -1,0 +1,257 @@
+#include "ResourceIds.h"
+#include "Strings.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Report = QMap<QString, QString>;
+
+const QString kUrl = QStringLiteral("http://127.0.0.1:8080/portal?ver=430");
+
+QString probePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<none>");
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+// theApp's start-up, each case in a fresh process: the start-up_probe runs InitInstance with
+// the login step and the template's classes replaced, and reports what it found.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void loginSucceeds_data();
+    void loginSucceeds();
+    void anyOtherLoginEndingEndsQuietly_data();
+    void anyOtherLoginEndingEndsQuietly();
+    void commandLine_data();
+    void commandLine();
+    void unopenableFileEndsStartUp_data();
+    void unopenableFileEndsStartUp();
+
+private:
+    Report runProbe(const QStringList &arguments, const QStringList &environment = {});
+    QString profilePath() const;
+    void seedProfile(const QStringList &files);
+    QStringList profileRecentFiles() const;
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestStartup::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+}
+
+Report TestStartup::runProbe(const QStringList &arguments, const QStringList &environment)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(name), m_home->filePath(QString::fromLatin1(name)));
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    probe.setProcessEnvironment(env);
+    probe.setWorkingDirectory(m_home->path());
+    probe.start(probePath(), arguments);
+    Report report;
+    if (!probe.waitForFinished(120000)) {
+        probe.kill();
+        probe.waitForFinished();
+        report.insert(QStringLiteral("failure"), QStringLiteral("timed out"));
+        return report;
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        report.insert(QStringLiteral("failure"),
+                      QStringLiteral("exit %1: %2").arg(probe.exitCode()).arg(QString::fromUtf8(probe.readAllStandardError().right(2000))));
+        return report;
+    }
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        report.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    return report;
+}
+
+QString TestStartup::profilePath() const
+{
+    return m_home->filePath(QStringLiteral("XDG_CONFIG_HOME/%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+}
+
+void TestStartup::seedProfile(const QStringList &files)
+{
+    QSettings profile(profilePath(), QSettings::IniFormat);
+    profile.beginGroup(QStringLiteral("Recent File List"));
+    for (int i = 0; i < files.size(); ++i)
+        profile.setValue(QStringLiteral("File%1").arg(i + 1), files.at(i));
+    profile.endGroup();
+}
+
+QStringList TestStartup::profileRecentFiles() const
+{
+    QSettings profile(profilePath(), QSettings::IniFormat);
+    QStringList files;
+    profile.beginGroup(QStringLiteral("Recent File List"));
+    for (int i = 1; i <= 4; ++i) {
+        if (profile.contains(QStringLiteral("File%1").arg(i)))
+            files << profile.value(QStringLiteral("File%1").arg(i)).toString();
+    }
+    return files;
+}
+
+void TestStartup::loginSucceeds_data()
+{
+    QTest::addColumn<QString>("pellwardResult");
+    QTest::newRow("PellwardSafe true") << QStringLiteral("1");
+    QTest::newRow("PellwardSafe false changes nothing") << QStringLiteral("0");
+}
+
+void TestStartup::loginSucceeds()
+{
+    QFETCH(QString, pellwardResult);
+    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_RESULT=1"), QStringLiteral("PROBE_PELLWARD=") + pellwardResult});
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    // Before the login: the program directory is known; the companion, the profile and the
+    // template are not touched yet.
+    QCOMPARE(r.value("login.portalUrlIsTheApps"), QStringLiteral("yes"));
+    QCOMPARE(r.value("login.appDir"), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    QCOMPARE(r.value("login.pellwardCalls"), QStringLiteral("0"));
+    QCOMPARE(r.value("login.registryKey"), QString());
+    QCOMPARE(r.value("login.template"), QStringLiteral("no"));
+    QCOMPARE(r.value("login.mainWindow"), QStringLiteral("no"));
+
+    QCOMPARE(r.value("result"), QStringLiteral("yes"));
+    QCOMPARE(r.value("loginCalls"), QStringLiteral("1"));
+    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("1"));
+    QCOMPARE(r.value("messages"), QString());
+    QCOMPARE(r.value("registryKey"), QString::fromUtf8(Strings::ProfileOrganization));
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("yes"));
+    QCOMPARE(r.value("visible"), QStringLiteral("yes"));
+    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
+    QCOMPARE(r.value("caption"), QStringLiteral("Corvantis"));
+    QCOMPARE(r.value("visibleWindows"), QStringLiteral("1"));
+    // The view's initial update ran once, after the login had filled the address.
+    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
+    QCOMPARE(r.value("portalUrlAtUpdate"), kUrl);
+    QCOMPARE(r.value("windowIcon"), QStringLiteral("yes"));
+    QCOMPARE(r.value("writeToClosedPipe"), QStringLiteral("EPIPE"));
+}
+
+void TestStartup::anyOtherLoginEndingEndsQuietly_data()
+{
+    QTest::addColumn<int>("loginResult");
+    QTest::newRow("IDCANCEL") << IDCANCEL;
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1, the dialog cannot be created") << -1;
+    QTest::newRow("IDABORT") << IDABORT;
+    QTest::newRow("another value") << 1124;
+}
+
+void TestStartup::anyOtherLoginEndingEndsQuietly()
+{
+    QFETCH(int, loginResult);
+    seedProfile({QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt")});
+    const QByteArray before = fileDigest(profilePath());
+
+    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult)});
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    QCOMPARE(r.value("result"), QStringLiteral("no"));
+    QCOMPARE(r.value("loginCalls"), QStringLiteral("1"));
+    QCOMPARE(r.value("messages"), QString());
+    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("0"));
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
+    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
+    QCOMPARE(r.value("template"), QStringLiteral("no"));
+    QCOMPARE(r.value("registryKey"), QString());
+    QVERIFY(!r.contains(QStringLiteral("recentFiles")));
+    QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
+    QCOMPARE(fileDigest(profilePath()), before);
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");   // created in the working folder; empty: none
+    QTest::newRow("no argument") << QStringList() << QString();
+    QTest::newRow("a switch only") << QStringList{QStringLiteral("-x")} << QString();
+    QTest::newRow("a file name") << QStringList{QStringLiteral("notes.txt")} << QStringLiteral("notes.txt");
+    QTest::newRow("a switch, then a file name") << QStringList{QStringLiteral("-x"), QStringLiteral("notes.txt")}
+                                                << QStringLiteral("notes.txt");
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const QStringList earlier{QStringLiteral("/srv/1.txt"), QStringLiteral("/srv/2.txt"), QStringLiteral("/srv/3.txt"),
+                              QStringLiteral("/srv/4.txt")};
+    seedProfile(earlier);
+    QString path;
+    if (!file.isEmpty()) {
+        path = m_home->filePath(file);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("nothing is read from it");
+    }
+
+    const Report r = runProbe(arguments);
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    QCOMPARE(r.value("result"), QStringLiteral("yes"));
+    QCOMPARE(r.value("messages"), QString());
+    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
+    QCOMPARE(r.value("caption"), QStringLiteral("Corvantis"));
+    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
+    QCOMPARE(r.value("documentPath"), path);
+    // An opened file goes first in the list of four, in the profile as well.
+    const QStringList expected = path.isEmpty() ? earlier : QStringList{path} + earlier.mid(0, 3);
+    QCOMPARE(r.value("recentFiles"), expected.join(QLatin1Char('|')));
+    QCOMPARE(profileRecentFiles(), expected);
+}
+
+void TestStartup::unopenableFileEndsStartUp_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << QStringLiteral("missing.txt");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void TestStartup::unopenableFileEndsStartUp()
+{
+    QFETCH(QString, name);
+    if (name == QLatin1String("folder"))
+        QVERIFY(QDir(m_home->path()).mkdir(name));
+    seedProfile({QStringLiteral("/srv/a.txt")});
+
+    const Report r = runProbe({name});
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    QCOMPARE(r.value("result"), QStringLiteral("no"));
+    QCOMPARE(r.value("messages"), QStringLiteral("Corvantis:Failed to open document."));
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
+    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
+    QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
+    QCOMPARE(profileRecentFiles(), QStringList{QStringLiteral("/srv/a.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

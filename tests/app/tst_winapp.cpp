@@ -1,0 +1,292 @@
+#include "CommandLineInfo.h"
+#include "Document.h"
+#include "FrameWindow.h"
+#include "RecentFileList.h"
+#include "ResourceIds.h"
+#include "SingleDocTemplate.h"
+#include "Strings.h"
+#include "View.h"
+#include "WinApp.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class CountingView : public QWidget, public View
+{
+public:
+    using QWidget::QWidget;
+    QWidget *widget() override { return this; }
+    void OnInitialUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+SingleDocTemplate *newTemplate(CountingView **view)
+{
+    return new SingleDocTemplate(
+        IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), [] { return new Document; },
+        [] { return new FrameWindow; }, [view](QWidget *parent) { return *view = new CountingView(parent); });
+}
+
+// Answers the next modal file dialog: picks file (or cancels when empty) and remembers how the
+// dialog was set up.
+struct FileDialogAnswer
+{
+    QString title;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool seen = false;
+
+    void arm(QObject *context, const QString &file)
+    {
+        QTimer::singleShot(0, context, [this, file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            mode = dialog->fileMode();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+    }
+};
+
+} // namespace
+
+class TestWinApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void recentFileListAdd_data();
+    void recentFileListAdd();
+    void recentFileListProfile();
+    void commandLine_data();
+    void commandLine();
+    void profileKeepsTheRecentFileListUnderTheKey();
+    void noRecentFileListWithoutLoading();
+    void newAndOpenCommandsThroughTheFrame();
+    void exitInstanceTearsTheWindowsDown();
+    void initApplicationSetsTheIcon();
+
+private:
+    QString profilePath() const;
+    QTemporaryDir m_home;
+};
+
+void TestWinApp::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    // Before the first QSettings: the profile goes to this test's own folder.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+}
+
+void TestWinApp::init()
+{
+    QFile::remove(profilePath());
+}
+
+QString TestWinApp::profilePath() const
+{
+    return m_home.filePath(QStringLiteral("%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+}
+
+void TestWinApp::recentFileListAdd_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("most recent first") << QStringList{"/a", "/b"} << QStringList{"/b", "/a"};
+    QTest::newRow("again moves up, once") << QStringList{"/a", "/b", "/c", "/a"} << QStringList{"/a", "/c", "/b"};
+    QTest::newRow("four kept") << QStringList{"/1", "/2", "/3", "/4", "/5"} << QStringList{"/5", "/4", "/3", "/2"};
+    QTest::newRow("same file by another spelling") << QStringList{"/d/x", "/d/./x"} << QStringList{"/d/x"};
+    QTest::newRow("case counts") << QStringList{"/d/X", "/d/x"} << QStringList{"/d/x", "/d/X"};
+}
+
+void TestWinApp::recentFileListAdd()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, entries);
+    RecentFileList list(QStringLiteral("Recent File List"), QStringLiteral("File%1"), 4);
+    for (const QString &path : added)
+        list.Add(path);
+    QCOMPARE(list.entries(), entries);
+}
+
+void TestWinApp::recentFileListProfile()
+{
+    const QString ini = m_home.filePath(QStringLiteral("list.ini"));
+    {
+        QSettings profile(ini, QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/one"));
+        profile.setValue(QStringLiteral("Recent File List/File3"), QStringLiteral("/three"));
+        profile.setValue(QStringLiteral("Recent File List/File4"), QStringLiteral("/one"));
+        profile.setValue(QStringLiteral("Other/File1"), QStringLiteral("kept"));
+    }
+    RecentFileList list(QStringLiteral("Recent File List"), QStringLiteral("File%1"), 4);
+    {
+        QSettings profile(ini, QSettings::IniFormat);
+        list.ReadList(profile);
+    }
+    QCOMPARE(list.entries(), (QStringList{"/one", "/three"}));
+    list.Add(QStringLiteral("/new"));
+    {
+        QSettings profile(ini, QSettings::IniFormat);
+        list.WriteList(profile);
+    }
+    QSettings profile(ini, QSettings::IniFormat);
+    profile.beginGroup(QStringLiteral("Recent File List"));
+    QCOMPARE(profile.childKeys(), (QStringList{"File1", "File2", "File3"}));
+    QCOMPARE(profile.value("File1").toString(), QStringLiteral("/new"));
+    QCOMPARE(profile.value("File2").toString(), QStringLiteral("/one"));
+    QCOMPARE(profile.value("File3").toString(), QStringLiteral("/three"));
+    profile.endGroup();
+    QCOMPARE(profile.value("Other/File1").toString(), QStringLiteral("kept"));
+}
+
+void TestWinApp::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("nothing") << QStringList() << int(CommandLineInfo::FileNew) << QString();
+    QTest::newRow("a file") << QStringList{"a.txt"} << int(CommandLineInfo::FileOpen) << QStringLiteral("a.txt");
+    QTest::newRow("an absolute path is a file") << QStringList{"/tmp/a.txt"} << int(CommandLineInfo::FileOpen)
+                                                << QStringLiteral("/tmp/a.txt");
+    QTest::newRow("switches are passed over") << QStringList{"-p", "--x", "b.txt"} << int(CommandLineInfo::FileOpen)
+                                              << QStringLiteral("b.txt");
+    QTest::newRow("the first file counts") << QStringList{"b.txt", "c.txt"} << int(CommandLineInfo::FileOpen)
+                                           << QStringLiteral("b.txt");
+    QTest::newRow("empty argument") << QStringList{QString()} << int(CommandLineInfo::FileNew) << QString();
+}
+
+void TestWinApp::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, command);
+    QFETCH(QString, fileName);
+    CommandLineInfo info;
+    info.ParseCommandLine(arguments);
+    QCOMPARE(int(info.m_nShellCommand), command);
+    QCOMPARE(info.m_strFileName, fileName);
+}
+
+void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
+{
+    {
+        QSettings seeded(profilePath(), QSettings::IniFormat);
+        seeded.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/earlier.txt"));
+    }
+    WinApp app;
+    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.LoadStdProfileSettings(4);
+    QVERIFY(app.recentFileList());
+    QCOMPARE(app.recentFileList()->entries(), QStringList{QStringLiteral("/earlier.txt")});
+
+    app.AddToRecentFileList(QStringLiteral("/later.txt"));
+
+    // Written at once, not only at the end of the run.
+    QSettings profile(profilePath(), QSettings::IniFormat);
+    QCOMPARE(profile.value("Recent File List/File1").toString(), QStringLiteral("/later.txt"));
+    QCOMPARE(profile.value("Recent File List/File2").toString(), QStringLiteral("/earlier.txt"));
+}
+
+void TestWinApp::noRecentFileListWithoutLoading()
+{
+    WinApp app;
+    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.AddToRecentFileList(QStringLiteral("/x.txt"));
+    QVERIFY(!app.recentFileList());
+    QVERIFY(!QFile::exists(profilePath()));
+}
+
+void TestWinApp::newAndOpenCommandsThroughTheFrame()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chosen.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    WinApp app;
+    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.LoadStdProfileSettings(4);
+    CountingView *view = nullptr;
+    app.AddDocTemplate(newTemplate(&view));
+    CommandLineInfo info;
+    QVERIFY(app.ProcessShellCommand(info));
+    FrameWindow *frame = app.mainWindow();
+    QVERIFY(frame);
+    QCOMPARE(view->updates, 1);
+
+    // New, as the frame's key table sends it.
+    QVERIFY(frame->OnCmdMsg(ID_FILE_NEW));
+    QCOMPARE(view->updates, 2);
+
+    // Open, cancelled: nothing happens.
+    FileDialogAnswer answer;
+    answer.arm(this, QString());
+    QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
+    QVERIFY(answer.seen);
+    QCOMPARE(answer.title, QStringLiteral("Open"));
+    QCOMPARE(answer.filters, QStringList{QStringLiteral("All Files (*.*)")});
+    QCOMPARE(answer.mode, QFileDialog::ExistingFile);
+    QCOMPARE(view->updates, 2);
+    QVERIFY(app.recentFileList()->entries().isEmpty());
+
+    // Open with a file: it becomes the document and heads the recent-file list.
+    FileDialogAnswer chosen;
+    chosen.arm(this, file);
+    QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
+    QVERIFY(chosen.seen);
+    QCOMPARE(view->updates, 3);
+    QCOMPARE(frame->GetActiveDocument()->GetPathName(), file);
+    QCOMPARE(app.recentFileList()->entries(), QStringList{file});
+    QCOMPARE(app.mainWindow(), frame);
+
+    // Ids the application does not know go unhandled.
+    QVERIFY(!frame->OnCmdMsg(ID_EDIT_UNDO));
+}
+
+void TestWinApp::exitInstanceTearsTheWindowsDown()
+{
+    WinApp app;
+    CountingView *view = nullptr;
+    app.AddDocTemplate(newTemplate(&view));
+    QVERIFY(app.OpenDocumentFile(QString()));
+    QPointer<FrameWindow> frame = app.mainWindow();
+    QVERIFY(frame);
+
+    QCOMPARE(app.ExitInstance(), 0);
+
+    QVERIFY(!frame);
+    QVERIFY(!app.docTemplate());
+    QVERIFY(!app.mainWindow());
+    // The application's handler is gone with it: a later frame's commands reach nobody.
+    FrameWindow other;
+    QVERIFY(!other.OnCmdMsg(ID_FILE_NEW));
+}
+
+void TestWinApp::initApplicationSetsTheIcon()
+{
+    WinApp app;
+    QCOMPARE(app.appTitle(), QStringLiteral("Corvantis"));
+    app.InitApplication();
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/128")));
+    QVERIFY(!QApplication::windowIcon().isNull());
+}
+
+QTEST_MAIN(TestWinApp)
+#include "tst_winapp.moc"

@@ -1,0 +1,165 @@
+#include "ErrorPagePath.h"
+#include "FrameRect.h"
+#include "NavigationError.h"
+
+#include <QtTest>
+
+#include <string>
+
+using Status = QWebEngineLoadingInfo::LoadStatus;
+using Domain = QWebEngineLoadingInfo::ErrorDomain;
+Q_DECLARE_METATYPE(NavigationErrorAction)
+
+class tst_BrowserLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameRect_data();
+    void frameRect();
+    void fullPath_data();
+    void fullPath();
+    void fullPathBufferLimit_data();
+    void fullPathBufferLimit();
+    void navigationError_data();
+    void navigationError();
+};
+
+void tst_BrowserLogic::frameRect_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("1366x705") << QSize(1366, 705) << QRect(183, 52, 1000, 600);
+    QTest::newRow("1003x603") << QSize(1003, 603) << QRect(1, 1, 1000, 600);
+    QTest::newRow("800x560") << QSize(800, 560) << QRect(0, 0, 800, 560);
+    QTest::newRow("1000x600") << QSize(1000, 600) << QRect(0, 0, 1000, 600);
+    QTest::newRow("1001x601") << QSize(1001, 601) << QRect(0, 0, 1000, 600);
+    QTest::newRow("wide, low") << QSize(1920, 500) << QRect(460, 0, 1000, 500);
+}
+
+void tst_BrowserLogic::frameRect()
+{
+    QFETCH(QSize, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(centredFrameRect(available), expected);
+}
+
+void tst_BrowserLogic::fullPath_data()
+{
+    QTest::addColumn<QByteArray>("currentDir");
+    QTest::addColumn<QByteArray>("relative");
+    QTest::addColumn<QByteArray>("expected");   // empty: no path
+    QTest::newRow("plain") << QByteArray("/home/user") << QByteArray("./error") << QByteArray("/home/user/error");
+    QTest::newRow("trailing slash") << QByteArray("/home/user/") << QByteArray("./error") << QByteArray("/home/user/error");
+    QTest::newRow("root") << QByteArray("/") << QByteArray("./error") << QByteArray("/error");
+    QTest::newRow("dot segments in dir") << QByteArray("/a/./b/../c") << QByteArray("./error") << QByteArray("/a/c/error");
+    QTest::newRow("parent above root") << QByteArray("/") << QByteArray("../../error") << QByteArray("/error");
+    QTest::newRow("doubled slashes") << QByteArray("//a//b") << QByteArray(".//error") << QByteArray("/a/b/error");
+    QTest::newRow("absolute relative") << QByteArray("/ignored") << QByteArray("/srv/error") << QByteArray("/srv/error");
+    QTest::newRow("non-ASCII dir") << QByteArray("/home/用户") << QByteArray("./error") << QByteArray("/home/用户/error");
+    QTest::newRow("no current dir") << QByteArray() << QByteArray("./error") << QByteArray();
+    QTest::newRow("relative current dir") << QByteArray("home") << QByteArray("./error") << QByteArray();
+    QTest::newRow("empty relative") << QByteArray("/home") << QByteArray() << QByteArray();
+}
+
+void tst_BrowserLogic::fullPath()
+{
+    QFETCH(QByteArray, currentDir);
+    QFETCH(QByteArray, relative);
+    QFETCH(QByteArray, expected);
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    const bool ok = composeFullPath(currentDir.isNull() ? nullptr : currentDir.constData(), relative.constData(),
+                                    buffer, sizeof buffer);
+    QCOMPARE(ok, !expected.isEmpty());
+    QCOMPARE(QByteArray(buffer), expected);
+}
+
+// The whole 256-byte buffer is used: a path of 255 bytes fits with its terminating zero, one
+// more does not; a path of 128 or more, which a 128-character limit would refuse, fits.
+void tst_BrowserLogic::fullPathBufferLimit_data()
+{
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("127") << 127 << true;
+    QTest::newRow("128") << 128 << true;
+    QTest::newRow("200") << 200 << true;
+    QTest::newRow("255") << 255 << true;
+    QTest::newRow("256") << 256 << false;
+    QTest::newRow("400") << 400 << false;
+}
+
+void tst_BrowserLogic::fullPathBufferLimit()
+{
+    QFETCH(int, pathLength);
+    QFETCH(bool, fits);
+    const std::string dir = "/" + std::string(pathLength - int(sizeof "/" - 1) - int(sizeof "/error" - 1), 'd');
+    const std::string expected = dir + "/error";
+    QCOMPARE(int(expected.size()), pathLength);
+
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    QCOMPARE(composeFullPath(dir.c_str(), "./error", buffer, sizeof buffer), fits);
+    QCOMPARE(QByteArray(buffer), fits ? QByteArray(expected.c_str()) : QByteArray());
+}
+
+void tst_BrowserLogic::navigationError_data()
+{
+    const QUrl errorPage = QUrl::fromLocalFile(QStringLiteral("/work/error"));
+    const QUrl portal(QStringLiteral("http://portal.example/home"));
+
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QUrl>("errorPage");
+    QTest::addColumn<NavigationErrorAction>("expected");
+
+    const auto failed = int(Status::LoadFailedStatus);
+    const auto http = int(Domain::HttpStatusCodeDomain);
+    QTest::newRow("started") << int(Status::LoadStartedStatus) << int(Domain::NoErrorDomain) << 0 << portal
+                             << errorPage << NavigationErrorAction::None;
+    QTest::newRow("succeeded") << int(Status::LoadSucceededStatus) << http << 200 << portal << errorPage
+                               << NavigationErrorAction::None;
+    QTest::newRow("stopped (204, user stop)") << int(Status::LoadStoppedStatus) << int(Domain::InternalErrorDomain)
+                                              << -3 << portal << errorPage << NavigationErrorAction::None;
+    for (int code = 200; code <= 206; ++code)
+        QTest::addRow("failed with %d", code) << failed << http << code << portal << errorPage
+                                              << NavigationErrorAction::None;
+    for (int code : {199, 207, 301, 404, 500, 503})
+        QTest::addRow("failed with %d", code) << failed << http << code << portal << errorPage
+                                              << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("refused") << failed << int(Domain::ConnectionErrorDomain) << -102 << portal << errorPage
+                             << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("no such host") << failed << int(Domain::DnsErrorDomain) << -105 << portal << errorPage
+                                  << NavigationErrorAction::ShowErrorPage;
+    // A network error's code is the engine's own and never counts as an HTTP success.
+    QTest::newRow("engine code 204") << failed << int(Domain::InternalErrorDomain) << 204 << portal << errorPage
+                                     << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("no error page") << failed << http << 404 << portal << QUrl()
+                                   << NavigationErrorAction::ReportMissingErrorPage;
+    QTest::newRow("no error page, success status") << failed << http << 204 << portal << QUrl()
+                                                   << NavigationErrorAction::None;
+    QTest::newRow("error page itself fails") << failed << int(Domain::InternalErrorDomain) << -6 << errorPage
+                                             << errorPage << NavigationErrorAction::None;
+    QTest::newRow("error page with fragment fails")
+        << failed << int(Domain::InternalErrorDomain) << -6 << QUrl(errorPage.toString() + QStringLiteral("#top"))
+        << errorPage << NavigationErrorAction::None;
+    QTest::newRow("other local file fails") << failed << int(Domain::InternalErrorDomain) << -6
+                                            << QUrl::fromLocalFile(QStringLiteral("/work/errors")) << errorPage
+                                            << NavigationErrorAction::ShowErrorPage;
+}
+
+void tst_BrowserLogic::navigationError()
+{
+    QFETCH(int, status);
+    QFETCH(int, domain);
+    QFETCH(int, code);
+    QFETCH(QUrl, url);
+    QFETCH(QUrl, errorPage);
+    QFETCH(NavigationErrorAction, expected);
+    QCOMPARE(navigationErrorAction(Status(status), Domain(domain), code, url, errorPage), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_BrowserLogic)
+#include "tst_browserlogic.moc"

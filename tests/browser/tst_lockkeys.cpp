@@ -1,0 +1,75 @@
+#include "MyStateBar.h"
+#include "ResourceIds.h"
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QtTest>
+
+// Runs under its own X server: the lock keys are pressed with xdotool, and the panes follow the
+// keyboard's Xkb indicators.
+class tst_LockKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lockKeys_data();
+    void lockKeys();
+
+private:
+    static void press(const QString &key);
+};
+
+void tst_LockKeys::press(const QString &key)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0);
+}
+
+void tst_LockKeys::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void tst_LockKeys::lockKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Caps Lock") << QStringLiteral("Caps_Lock") << 1 << QStringLiteral("CAP");
+    QTest::newRow("Num Lock") << QStringLiteral("Num_Lock") << 2 << QStringLiteral("NUM");
+    // Scroll Lock is read the same way, but the X server's default keymap drives no indicator
+    // from the Scroll_Lock key, so it cannot be pressed here.
+}
+
+void tst_LockKeys::lockKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(int, pane);
+    QFETCH(QString, text);
+
+    const int indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    QMainWindow window;
+    auto *bar = new MyStateBar(&window);
+    QVERIFY(bar->SetIndicators(indicators, 4));
+    window.setStatusBar(bar);
+    bar->SetWindowText(QString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(bar->GetPaneText(i), QString());
+
+    press(key);
+    QTRY_COMPARE(bar->GetPaneText(pane), text);
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
+    for (int i = 1; i < 4; ++i) {
+        if (i != pane)
+            QCOMPARE(bar->GetPaneText(i), QString());
+    }
+
+    press(key);
+    QTRY_COMPARE(bar->GetPaneText(pane), QString());
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
+}
+
+QTEST_MAIN(tst_LockKeys)
+#include "tst_lockkeys.moc"

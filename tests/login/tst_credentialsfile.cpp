@@ -1,0 +1,239 @@
+#include "CredentialsFile.h"
+#include "PasswordProtection.h"
+#include "PrivateUserDirs.h"
+
+#include <QtTest>
+
+// "data.dat": files on disk against what is read, and writes against the bytes on disk.
+// The password key is kept in a key file of the test's own.
+class TestCredentialsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void read_data();
+    void read();
+    void unopenableFile_data();
+    void unopenableFile();
+    void write_data();
+    void write();
+    void clearPasswordIsWrittenBackSealed();
+    void failedWriteIsSilent();
+    void withoutProtectionOnlyTheAccountIsWritten();
+
+private:
+    QString filePath(const QString &name) const { return m_files.filePath(name); }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    static void put(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    PrivateUserDirs m_dirs;
+    QTemporaryDir m_files;
+};
+
+void TestCredentialsFile::initTestCase()
+{
+    QVERIFY(m_dirs.isValid());
+    QVERIFY(m_files.isValid());
+}
+
+void TestCredentialsFile::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("account");
+    QTest::addColumn<QByteArray>("password");
+
+    const QByteArray sealed = PasswordProtection::protect("Secret-Passw0rd").toBase64();
+    QVERIFY(sealed.size() > 18);
+    const QByteArray sealedGbk = PasswordProtection::protect("\xC3\xDC\xC2\xEB").toBase64();
+    const QByteArray sealedEmpty = PasswordProtection::protect(QByteArray()).toBase64();
+    QByteArray damaged = QByteArray::fromBase64(sealed);
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x40);
+    UserKey otherUser;
+    QVERIFY(otherUser.generate());
+    const QByteArray foreign = PasswordProtection::seal("Secret-Passw0rd", otherUser).toBase64();
+    // What another platform's data protection leaves: base64 of bytes no key here opens.
+    const QByteArray otherPlatform = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAq3Jm5pRV0k6ObYQZWl1jUgAAAAACAAAA"
+                                     "AAAQZgAAAAEAACAAAAAiIRJDXKN8rLnsC4nSeZQY";
+
+    QTest::newRow("abc without a line end") << QByteArray("abc") << QByteArray("abc") << QByteArray();
+    QTest::newRow("account line only") << QByteArray("abc\r\n") << QByteArray("abc") << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("clear password") << QByteArray("demo01\r\npass123")
+                                    << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("clear password of one byte") << QByteArray("demo01\r\nx")
+                                                << QByteArray("demo01") << QByteArray("x");
+    QTest::newRow("clear password of 18 bytes") << QByteArray("demo01\r\nabcdefghijklmnopqr")
+                                                << QByteArray("demo01") << QByteArray("abcdefghijklmnopqr");
+    QTest::newRow("clear password that is base64") << QByteArray("demo01\r\nQUJDREVGR0hJSktM")
+                                                    << QByteArray("demo01") << QByteArray("QUJDREVGR0hJSktM");
+    QTest::newRow("clear GBK password") << QByteArray("\xD5\xCB\xBA\xC5\r\n\xC3\xDC\xC2\xEB")
+                                        << QByteArray("\xD5\xCB\xBA\xC5") << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("line end after the password") << QByteArray("demo01\r\npass123\r\n")
+                                                 << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("LF-only lines") << QByteArray("demo01\npass123\n")
+                                   << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("lone CR stays in the line") << QByteArray("de\rmo\r\npa\rss")
+                                               << QByteArray("de\rmo") << QByteArray("pa\rss");
+    QTest::newRow("a third line is ignored") << QByteArray("demo01\r\npass123\r\nmore\r\n")
+                                             << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("empty first line") << QByteArray("\r\npass123")
+                                      << QByteArray() << QByteArray("pass123");
+    QTest::newRow("empty second line") << QByteArray("demo01\r\n\r\n")
+                                       << QByteArray("demo01") << QByteArray();
+    QTest::newRow("very long first line") << QByteArray(100000, 'a') + "\r\npass123"
+                                          << QByteArray(100000, 'a') << QByteArray("pass123");
+    QTest::newRow("sealed password") << "demo01\r\n" + sealed
+                                     << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("sealed password, LF-only") << "demo01\n" + sealed + "\n"
+                                              << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("sealed GBK password") << "demo01\r\n" + sealedGbk
+                                         << QByteArray("demo01") << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("sealed empty password") << "demo01\r\n" + sealedEmpty
+                                           << QByteArray("demo01") << QByteArray();
+    QTest::newRow("sealed password with a changed byte") << "demo01\r\n" + damaged.toBase64()
+                                                         << QByteArray("demo01") << QByteArray();
+    QTest::newRow("sealed password cut short") << "demo01\r\n" + sealed.left(sealed.size() - 4)
+                                               << QByteArray("demo01") << QByteArray();
+    QTest::newRow("sealed by another user's key") << "demo01\r\n" + foreign
+                                                  << QByteArray("demo01") << QByteArray();
+    QTest::newRow("protected on another platform") << "demo01\r\n" + otherPlatform
+                                                   << QByteArray("demo01") << QByteArray();
+    QTest::newRow("19 bytes, not base64") << QByteArray("demo01\r\nabc!efghijklmnopqrs")
+                                          << QByteArray("demo01") << QByteArray();
+    QTest::newRow("base64 of too few bytes") << "demo01\r\n" + QByteArray(20, 'z').toBase64()
+                                             << QByteArray("demo01") << QByteArray();
+}
+
+void TestCredentialsFile::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, account);
+    QFETCH(QByteArray, password);
+    const QString path = filePath(QStringLiteral("data.dat"));
+    put(path, content);
+    const auto read = ReadCredentialsFile(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->account, account);
+    QCOMPARE(read->password, password);
+}
+
+void TestCredentialsFile::unopenableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << QStringLiteral("missing.dat");
+    QTest::newRow("a folder") << QStringLiteral("folder.dat");
+    QTest::newRow("in a missing folder") << QStringLiteral("nowhere/data.dat");
+}
+
+void TestCredentialsFile::unopenableFile()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("folder.dat")));
+    QVERIFY(!ReadCredentialsFile(filePath(name)).has_value());
+}
+
+void TestCredentialsFile::write_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QByteArray>("account");
+    QTest::addColumn<QByteArray>("password");
+
+    QTest::newRow("unticked") << false << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("ticked") << true << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("ticked, one-byte password") << true << QByteArray("demo01") << QByteArray("x");
+    QTest::newRow("ticked, empty password") << true << QByteArray("demo01") << QByteArray();
+    QTest::newRow("ticked, 18-byte password") << true << QByteArray("demo01") << QByteArray("abcdefghijklmnopqr");
+    QTest::newRow("ticked, GBK") << true << QByteArray("\xD5\xCB\xBA\xC5") << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("ticked, password is its own base64") << true << QByteArray("demo01") << QByteArray("QUJD");
+}
+
+void TestCredentialsFile::write()
+{
+    QFETCH(bool, remember);
+    QFETCH(QByteArray, account);
+    QFETCH(QByteArray, password);
+    const QString path = filePath(QStringLiteral("data.dat"));
+    put(path, "old-account\r\nold-password");
+
+    WriteCredentialsFile(path, remember, account, password);
+    const QByteArray bytes = contentOf(path);
+    if (!remember) {
+        QCOMPARE(bytes.size(), 0);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        const auto read = ReadCredentialsFile(path);
+        QVERIFY(read.has_value());
+        QVERIFY(read->account.isEmpty());
+        return;
+    }
+    QVERIFY(bytes.startsWith(account + "\r\n"));
+    const QByteArray sealed = bytes.mid(account.size() + 2);
+    QVERIFY(sealed.size() > 18);
+    QVERIFY(!sealed.contains('\r') && !sealed.contains('\n'));
+    QCOMPARE(QByteArray::fromBase64(sealed).toBase64(), sealed);   // plain base64, padded
+    // Only a text of some length can be looked for: a byte or two turn up in any base64.
+    if (password.size() >= 6)
+        QVERIFY(!bytes.mid(account.size()).contains(password));
+
+    const auto read = ReadCredentialsFile(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->account, account);
+    QCOMPARE(read->password, password);
+}
+
+void TestCredentialsFile::clearPasswordIsWrittenBackSealed()
+{
+    const QString path = filePath(QStringLiteral("legacy.dat"));
+    put(path, "demo01\r\nold-clear-pw");
+    const auto legacy = ReadCredentialsFile(path);
+    QVERIFY(legacy.has_value());
+    QCOMPARE(legacy->password, QByteArray("old-clear-pw"));
+
+    WriteCredentialsFile(path, true, legacy->account, legacy->password);
+    QVERIFY(!contentOf(path).contains("old-clear-pw"));
+    QVERIFY(contentOf(path).size() > int(qstrlen("demo01\r\n")) + 18);
+    const auto again = ReadCredentialsFile(path);
+    QVERIFY(again.has_value());
+    QCOMPARE(again->account, QByteArray("demo01"));
+    QCOMPARE(again->password, QByteArray("old-clear-pw"));
+}
+
+void TestCredentialsFile::failedWriteIsSilent()
+{
+    WriteCredentialsFile(filePath(QStringLiteral("nowhere/data.dat")), true, "demo01", "pw");
+    QVERIFY(!QFileInfo::exists(filePath(QStringLiteral("nowhere"))));
+
+    QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("busy.dat")));
+    WriteCredentialsFile(filePath(QStringLiteral("busy.dat")), false, "demo01", "pw");
+    QVERIFY(QFileInfo(filePath(QStringLiteral("busy.dat"))).isDir());
+}
+
+void TestCredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
+{
+    // No key can be kept: the data home is a plain file.
+    const QString blocker = filePath(QStringLiteral("blocker"));
+    put(blocker, QByteArray());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    const QString path = filePath(QStringLiteral("unprotected.dat"));
+    WriteCredentialsFile(path, true, "demo01", "Secret-Passw0rd");
+    qputenv("XDG_DATA_HOME", savedDataHome);
+
+    QCOMPARE(contentOf(path), QByteArray("demo01\r\n"));
+    const auto read = ReadCredentialsFile(path);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->account, QByteArray("demo01"));
+    QVERIFY(read->password.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCredentialsFile)
+#include "tst_credentialsfile.moc"

@@ -1,0 +1,353 @@
+#include "LoginAttempt.h"
+#include "LoginDialogLink.h"
+#include "LoginServiceProxy.h"
+#include "LoginSession.h"
+#include "LoginWorker.h"
+#include "PortalAddress.h"
+#include "ReplyText.h"
+#include "ScriptedPeer.h"
+#include "Strings.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the worker did to the dialog, kept apart from the dialog so that it can be read after
+// the dialog is gone.
+struct DialogRecord
+{
+    std::mutex mutex;
+    QStringList messages;
+    int posted = 0;
+    int callsAfterAbandon = 0;
+};
+
+// The dialog as the worker sees it. Message boxes are dismissed at once from another thread,
+// as a user would from the user-interface thread, unless told to stay up.
+class FakeDialog : public LoginDialogLink
+{
+public:
+    FakeDialog(std::shared_ptr<DialogRecord> record, bool withBuffer, bool dismissMessages = true)
+        : m_record(std::move(record)), m_withBuffer(withBuffer), m_dismissMessages(dismissMessages)
+    {
+        std::memset(m_buffer, 'U', sizeof m_buffer - 1);
+        m_buffer[sizeof m_buffer - 1] = '\0';
+    }
+    ~FakeDialog() override
+    {
+        for (std::thread &t : m_dismissers)
+            t.join();
+    }
+
+    char *portalUrl() const override { return m_withBuffer ? m_buffer : nullptr; }
+    void showLoginMessage(const QString &text, std::function<void()> dismissed) override
+    {
+        std::lock_guard<std::mutex> lock(m_record->mutex);
+        m_record->messages.append(text);
+        if (m_dismissMessages)
+            m_dismissers.emplace_back(std::move(dismissed));
+    }
+    void postLoginSucceeded() override
+    {
+        std::lock_guard<std::mutex> lock(m_record->mutex);
+        ++m_record->posted;
+    }
+
+    QByteArray buffer() const { return QByteArray(m_buffer, sizeof m_buffer); }
+    static QByteArray untouched()
+    {
+        return QByteArray(PortalAddress::kPortalUrlSize - 1, 'U') + '\0';
+    }
+
+private:
+    std::shared_ptr<DialogRecord> m_record;
+    bool m_withBuffer;
+    bool m_dismissMessages;
+    mutable char m_buffer[PortalAddress::kPortalUrlSize];
+    std::vector<std::thread> m_dismissers;
+};
+
+const QByteArray kAccount("\xB2\xE2\xCA\xD4");   // "测试" in GBK
+const QByteArray kPassword("s3cr&t<pw>");
+
+QByteArray zeroFilled(const QByteArray &address)
+{
+    return address + QByteArray(PortalAddress::kPortalUrlSize - address.size(), '\0');
+}
+
+} // namespace
+
+class TestLoginWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void classify_data();
+    void classify();
+    void outcomes_data();
+    void outcomes();
+    void sendsTheSessionStrings();
+    void nullPortalBufferPostsWithoutStoring_data();
+    void nullPortalBufferPostsWithoutStoring();
+    void guardStaysTakenWhileTheMessageIsUp();
+
+    void abandonDuringASilentCall();
+    void abandonWhileTheMessageIsUp();
+    void abandonRacingTheOutcome();
+
+private:
+    LoginServiceTimeouts m_defaultTimeouts;
+};
+
+void TestLoginWorker::init()
+{
+    m_defaultTimeouts = LoginServiceProxy::timeouts();
+    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    LoginSession &session = LoginSession::instance();
+    QVERIFY(session.m_inFlight.TryLock());
+    session.m_strAccount = kAccount;
+    session.m_strPassword = kPassword;
+    session.m_strCompany = QByteArray();
+}
+
+void TestLoginWorker::cleanup()
+{
+    LoginServiceProxy::setTimeouts(m_defaultTimeouts);
+    qunsetenv("QUORVEL_LOGIN_HOST");
+    // Free the guard whatever the test left behind.
+    LoginSession::instance().m_inFlight.Unlock();
+}
+
+void TestLoginWorker::classify_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("isNull");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("0") << QByteArray("0") << false << int(LoginReply::Kind::Rejected);
+    QTest::newRow("0 and more") << QByteArray("0http://x") << false << int(LoginReply::Kind::Rejected);
+    QTest::newRow("h") << QByteArray("h") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("other digit") << QByteArray("1") << false << int(LoginReply::Kind::LoginError);
+    QTest::newRow("space") << QByteArray(" http://x") << false << int(LoginReply::Kind::LoginError);
+    QTest::newRow("capital H") << QByteArray("Http://x") << false << int(LoginReply::Kind::LoginError);
+    QTest::newRow("empty") << QByteArray("") << false << int(LoginReply::Kind::LoginError);
+    QTest::newRow("no result") << QByteArray() << true << int(LoginReply::Kind::LoginError);
+}
+
+void TestLoginWorker::classify()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, isNull);
+    QFETCH(int, kind);
+    QCOMPARE(int(LoginReply::classify(isNull ? nullptr : reply.constData())), kind);
+}
+
+void TestLoginWorker::outcomes_data()
+{
+    QTest::addColumn<QByteArray>("reply");   // empty: the peer stays silent
+    QTest::addColumn<QString>("message");    // empty: none shown
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QByteArray>("buffer");
+
+    const QString callFailed = QString::fromUtf8(Strings::LoginCallFailed);
+    const QString rejected = QString::fromUtf8(Strings::LoginRejected);
+    const QString loginError = QString::fromUtf8(Strings::LoginError);
+    const QString versionError = QString::fromUtf8(Strings::VersionError);
+    const QByteArray untouched = FakeDialog::untouched();
+
+    QTest::newRow("portal address") << loginResultReply("http://portal.example.com/home?id=7&amp;ver=1&amp;t=9")
+                                    << QString() << true
+                                    << zeroFilled("http://portal.example.com/home?id=7&ver=430&t=9");
+    QTest::newRow("ver in host and path") << loginResultReply("http://server.example.com/driver?ver=12") << QString()
+                                          << true << zeroFilled("http://server.example.com/driver?ver=430");
+    QTest::newRow("just h") << loginResultReply("h") << versionError << false << zeroFilled("h");
+    QTest::newRow("no ver parameter") << loginResultReply("http://portal.example.com/version/") << versionError << false
+                                      << zeroFilled("http://portal.example.com/version/");
+    // Replies are XML text: "&" in an address travels as "&amp;".
+    const QByteArray longAddress = "http://portal.example.com/?ver=1234&pad=" + QByteArray(600, 'a');
+    QTest::newRow("cut to 499 bytes, then rewritten") << loginResultReply(QByteArray(longAddress).replace("&", "&amp;"))
+                                                      << QString() << true
+                                                      << zeroFilled(longAddress.left(499).replace("ver=1234", "ver=430"));
+    const QByteArray tooLong = "http://portal.example.com/?pad=" + QByteArray(462, 'a') + "&ver=1";
+    QTest::newRow("rewrite would not fit") << loginResultReply(QByteArray(tooLong).replace("&", "&amp;")) << versionError
+                                           << false << zeroFilled(tooLong);
+    QTest::newRow("0") << loginResultReply("0") << rejected << false << untouched;
+    QTest::newRow("0 and more") << loginResultReply("0http://x/?ver=1") << rejected << false << untouched;
+    QTest::newRow("other digit") << loginResultReply("2") << loginError << false << untouched;
+    QTest::newRow("leading space") << loginResultReply(" http://x/?ver=1") << loginError << false << untouched;
+    QTest::newRow("empty result") << loginResultReply("") << loginError << false << untouched;
+    QTest::newRow("no result") << soap12Reply(loginResponse("")) << loginError << false << untouched;
+    QTest::newRow("nil result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
+                                << loginError << false << untouched;
+
+    QTest::newRow("SOAP 1.1 envelope") << httpReply("HTTP/1.1 200 OK",
+                                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                                    + loginResponse("<CheckUserRegisterCodeResult>http://x/?ver=1</CheckUserRegisterCodeResult>")
+                                                    + "</soap:Body></soap:Envelope>")
+                                       << callFailed << false << untouched;
+    for (const char *code : {"Receiver", "Sender", "MustUnderstand", "VersionMismatch", "DataEncodingUnknown"}) {
+        QTest::addRow("fault %s", code) << soap12Reply(QByteArray("<soap:Fault><soap:Code><soap:Value>soap:") + code
+                                                       + "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"en\">no"
+                                                         "</soap:Text></soap:Reason></soap:Fault>")
+                                        << callFailed << false << untouched;
+    }
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "") << callFailed << false << untouched;
+    QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>h</body></html>", "Content-Type: text/html\r\n")
+                                   << callFailed << false << untouched;
+    QTest::newRow("200 with empty body") << httpReply("HTTP/1.1 200 OK", "") << callFailed << false << untouched;
+    QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", "\x1F\x8B", "Content-Encoding: gzip\r\n") << callFailed << false
+                          << untouched;
+    QTest::newRow("silent peer") << QByteArray() << callFailed << false << untouched;
+}
+
+void TestLoginWorker::outcomes()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    QFETCH(bool, posted);
+    QFETCH(QByteArray, buffer);
+
+    ScriptedPeer peer(reply.isEmpty() ? ScriptedPeer::silent() : ScriptedPeer::reply(reply));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true);
+
+    std::ostringstream report;
+    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    std::cerr.rdbuf(standardError);
+
+    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(record->posted, posted ? 1 : 0);
+    QCOMPARE(dialog.buffer(), buffer);
+    // The guard was freed as the worker's last step.
+    QVERIFY(LoginSession::instance().m_inFlight.TryLock());
+
+    const QByteArray written = QByteArray::fromStdString(report.str());
+    QCOMPARE(!written.isEmpty(), message == QString::fromUtf8(Strings::LoginCallFailed));
+    QVERIFY(!written.contains("s3cr"));
+}
+
+void TestLoginWorker::sendsTheSessionStrings()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true);
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    QCOMPARE(peer.requests().size(), 1);
+    QVERIFY(peer.requests().first().contains("<ns1:CheckUserRegisterCode><ns1:EntName></ns1:EntName>"
+                                             "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
+                                             "<ns1:strPwd>s3cr&amp;t&lt;pw&gt;</ns1:strPwd></ns1:CheckUserRegisterCode>"));
+}
+
+void TestLoginWorker::nullPortalBufferPostsWithoutStoring_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::newRow("with ver") << QByteArray("http://portal.example.com/?ver=1");
+    QTest::newRow("without ver") << QByteArray("h");
+}
+
+void TestLoginWorker::nullPortalBufferPostsWithoutStoring()
+{
+    QFETCH(QByteArray, address);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, false);
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    QCOMPARE(record->posted, 1);
+    QVERIFY(record->messages.isEmpty());
+    QCOMPARE(dialog.buffer(), FakeDialog::untouched());
+}
+
+void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true, false);
+    auto attempt = std::make_shared<LoginAttempt>(dialog, LoginSession::instance());
+    std::thread worker(LoginThreadProc, attempt);
+    QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(record->mutex); return !record->messages.isEmpty(); }(), 10000);
+    QVERIFY(!LoginSession::instance().m_inFlight.TryLock());
+    QVERIFY(!attempt->finished());
+    attempt->abandon();
+    worker.join();
+}
+
+void TestLoginWorker::abandonDuringASilentCall()
+{
+    // Time-outs far beyond the test's patience: only the abandon can end the call.
+    LoginServiceProxy::setTimeouts({60000, 60000, 60000});
+    ScriptedPeer peer(ScriptedPeer::silent());
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    auto *dialog = new FakeDialog(record, true);
+    auto attempt = std::make_shared<LoginAttempt>(*dialog, LoginSession::instance());
+    std::thread worker(LoginThreadProc, attempt);
+    QVERIFY(peer.waitForRequests(1, 10000));
+
+    attempt->abandon();
+    delete dialog;   // and its portal buffer with it
+    worker.detach();
+    // Within the one second a quitting program may take.
+    QTRY_VERIFY_WITH_TIMEOUT(attempt->finished(), 1000);
+    QVERIFY(record->messages.isEmpty());
+    QCOMPARE(record->posted, 0);
+    // The abandoned attempt keeps the guard; the program is ending.
+    QVERIFY(!LoginSession::instance().m_inFlight.TryLock());
+}
+
+void TestLoginWorker::abandonWhileTheMessageIsUp()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    auto record = std::make_shared<DialogRecord>();
+    auto *dialog = new FakeDialog(record, true, false);
+    auto attempt = std::make_shared<LoginAttempt>(*dialog, LoginSession::instance());
+    std::thread worker(LoginThreadProc, attempt);
+    QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(record->mutex); return !record->messages.isEmpty(); }(), 10000);
+
+    attempt->abandon();
+    delete dialog;
+    worker.join();
+    QVERIFY(attempt->finished());
+    QCOMPARE(record->messages.size(), 1);
+    QCOMPARE(record->posted, 0);
+}
+
+void TestLoginWorker::abandonRacingTheOutcome()
+{
+    // The dialog goes away at every moment of a quick exchange; whatever the worker had done by
+    // then, it does nothing after (the sanitizers watch the dialog's memory).
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://portal.example.com/?ver=1")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    for (int round = 0; round < 40; ++round) {
+        auto record = std::make_shared<DialogRecord>();
+        auto *dialog = new FakeDialog(record, true);
+        auto attempt = std::make_shared<LoginAttempt>(*dialog, LoginSession::instance());
+        std::thread worker(LoginThreadProc, attempt);
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 50));
+        attempt->abandon();
+        delete dialog;
+        worker.join();
+        QVERIFY(record->posted <= 1);
+        LoginSession::instance().m_inFlight.Unlock();
+        QVERIFY(LoginSession::instance().m_inFlight.TryLock());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLoginWorker)
+#include "tst_loginworker.moc"

@@ -1,0 +1,560 @@
+#include "LoginServiceProxy.h"
+#include "ReplyText.h"
+#include "ScriptedPeer.h"
+
+#include <QtTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+// The login call against the scripted peer: the request's bytes, and what each kind of reply
+// gives the caller.
+class TestLoginProxy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void goldenRequest();
+    void identicalInputGivesIdenticalRequests();
+    void textEscaping_data();
+    void textEscaping();
+    void nullFieldIsOmitted();
+    void hostHeaderCarriesPortOnlyWhenNot80();
+    void endpointFromHostSetting_data();
+    void endpointFromHostSetting();
+    void namespaceTableIsTheSameInRuntimeAndProxy();
+
+    void replies_data();
+    void replies();
+    void transportFailures_data();
+    void transportFailures();
+    void unreachableServiceReport();
+    void successLeavesNoFaultReport();
+    void sendWithoutResponseReadsNothing();
+    void endpointListFallsThroughToTheNextUrl();
+    void secondCallStartsClean();
+    void boundedTimeoutsByDefault();
+    void abortCallEndsAStalledCallAtOnce();
+
+private:
+    struct Call
+    {
+        int result;
+        QByteArray value;
+        bool valueIsNull;
+    };
+    Call call(LoginServiceProxy &proxy, const QByteArray &company, const QByteArray &account,
+              const QByteArray &password);
+
+    LoginServiceTimeouts m_defaultTimeouts;
+};
+
+namespace {
+
+// Latin-1 bytes of the account: "测试" in GBK.
+const QByteArray kGbkAccount("\xB2\xE2\xCA\xD4");
+
+QByteArray requestFor(quint16 port, const QByteArray &body)
+{
+    return "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
+           "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+           "User-Agent: gSOAP/2.8\r\n"
+           "Content-Type: application/soap+xml; charset=utf-8\r\n"
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+           "Connection: close\r\n"
+           "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
+           "\r\n" + body;
+}
+
+QByteArray bodyOf(const QByteArray &request)
+{
+    return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+QByteArray elementText(const QByteArray &request, const QByteArray &name)
+{
+    const QByteArray open = "<ns1:" + name + ">";
+    const qsizetype start = request.indexOf(open);
+    if (start < 0)
+        return QByteArray();
+    const qsizetype end = request.indexOf("</ns1:" + name + ">", start);
+    return request.mid(start + open.size(), end - start - open.size());
+}
+
+// A loopback port with nothing listening on it.
+quint16 refusingPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+QByteArray faultReport(LoginServiceProxy &proxy)
+{
+    std::ostringstream out;
+    proxy.soap_stream_fault(out);
+    return QByteArray::fromStdString(out.str());
+}
+
+} // namespace
+
+void TestLoginProxy::init()
+{
+    m_defaultTimeouts = LoginServiceProxy::timeouts();
+    LoginServiceProxy::setTimeouts({2000, 2000, 2000});
+}
+
+void TestLoginProxy::cleanup()
+{
+    LoginServiceProxy::setTimeouts(m_defaultTimeouts);
+    qunsetenv("QUORVEL_LOGIN_HOST");
+}
+
+TestLoginProxy::Call TestLoginProxy::call(LoginServiceProxy &proxy, const QByteArray &company,
+                                          const QByteArray &account, const QByteArray &password)
+{
+    QByteArray strings[] = {company, account, password};
+    _ns1__CheckUserRegisterCode request;
+    request.EntName = strings[0].data();
+    request.strLoginId = strings[1].data();
+    request.strPwd = strings[2].data();
+    _ns1__CheckUserRegisterCodeResponse response;
+    Call outcome;
+    outcome.result = proxy.CheckUserRegisterCode(&request, response);
+    outcome.valueIsNull = response.CheckUserRegisterCodeResult == nullptr;
+    outcome.value = QByteArray(response.CheckUserRegisterCodeResult);
+    return outcome;
+}
+
+void TestLoginProxy::goldenRequest()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, "", kGbkAccount, "pa&<>\"ss").result, SOAP_OK);
+
+    const QByteArray expected =
+        "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
+        "Host: 127.0.0.1:" + QByteArray::number(peer.port()) + "\r\n"
+        "User-Agent: gSOAP/2.8\r\n"
+        "Content-Type: application/soap+xml; charset=utf-8\r\n"
+        "Content-Length: 681\r\n"
+        "Connection: close\r\n"
+        "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
+        "\r\n"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SOAP-ENV:Envelope"
+        " xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""
+        " xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\""
+        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+        " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+        " xmlns:ns2=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap\""
+        " xmlns:ns1=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\""
+        " xmlns:ns3=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12\">"
+        "<SOAP-ENV:Body><ns1:CheckUserRegisterCode>"
+        "<ns1:EntName></ns1:EntName>"
+        "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
+        "<ns1:strPwd>pa&amp;&lt;&gt;\"ss</ns1:strPwd>"
+        "</ns1:CheckUserRegisterCode></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    QVERIFY(peer.waitForRequests(1, 5000));
+    const QByteArray request = peer.requests().first();
+    QCOMPARE(request, expected);
+    QCOMPARE(bodyOf(request).size(), 681);
+}
+
+void TestLoginProxy::identicalInputGivesIdenticalRequests()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy first;
+    QCOMPARE(call(first, "", "demo", "a\r\nb").result, SOAP_OK);
+    LoginServiceProxy second;
+    QCOMPARE(call(second, "", "demo", "a\r\nb").result, SOAP_OK);
+    QVERIFY(peer.waitForRequests(2, 5000));
+    QCOMPARE(peer.requests().at(0), peer.requests().at(1));
+}
+
+void TestLoginProxy::textEscaping_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("onTheWire");
+    QTest::newRow("markup characters") << QByteArray("a&b<c>d") << QByteArray("a&amp;b&lt;c&gt;d");
+    QTest::newRow("quotes and tab unchanged") << QByteArray("\"'\t") << QByteArray("\"'\t");
+    QTest::newRow("line ends as references") << QByteArray("a\rb\nc\r\n") << QByteArray("a&#xD;b&#xA;c&#xD;&#xA;");
+    QTest::newRow("Latin-1 byte as UTF-8") << QByteArray("\xE9") << QByteArray("\xC3\xA9");
+    QTest::newRow("high bytes each on their own") << QByteArray("\xA0\xFF") << QByteArray("\xC2\xA0\xC3\xBF");
+    QTest::newRow("other ASCII unchanged") << QByteArray(" ~=/?;#%") << QByteArray(" ~=/?;#%");
+    // The runtime writes control characters as character references rather than raw.
+    QTest::newRow("control characters as references") << QByteArray("\x01\x80") << QByteArray("&#x1;&#x80;");
+}
+
+void TestLoginProxy::textEscaping()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, onTheWire);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, text, text, text).result, SOAP_OK);
+    QVERIFY(peer.waitForRequests(1, 5000));
+    const QByteArray request = peer.requests().first();
+    QCOMPARE(elementText(request, "EntName"), onTheWire);
+    QCOMPARE(elementText(request, "strLoginId"), onTheWire);
+    QCOMPARE(elementText(request, "strPwd"), onTheWire);
+    QCOMPARE(bodyOf(request).size(), request.mid(request.indexOf("Content-Length: ") + 16).split('\r').first().toInt());
+}
+
+void TestLoginProxy::nullFieldIsOmitted()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    char account[] = "demo";
+    _ns1__CheckUserRegisterCode request;
+    request.strLoginId = account;
+    _ns1__CheckUserRegisterCodeResponse response;
+    QCOMPARE(proxy.CheckUserRegisterCode(&request, response), SOAP_OK);
+    QVERIFY(peer.waitForRequests(1, 5000));
+    QVERIFY(bodyOf(peer.requests().first()).contains(
+        "<ns1:CheckUserRegisterCode><ns1:strLoginId>demo</ns1:strLoginId></ns1:CheckUserRegisterCode>"));
+}
+
+void TestLoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
+{
+    // The endpoint names port 80; the connection itself is steered to the peer, so the Host
+    // header shows what the runtime writes for the endpoint.
+    static SOAP_SOCKET (*open)(soap *, const char *, const char *, int);
+    static quint16 peerPort;
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
+    peerPort = peer.port();
+    qputenv("QUORVEL_LOGIN_HOST", "login.example.com");
+    LoginServiceProxy proxy;
+    open = proxy.fopen;
+    proxy.fopen = [](soap *context, const char *endpoint, const char *, int) {
+        return open(context, endpoint, "127.0.0.1", peerPort);
+    };
+    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_OK);
+    QVERIFY(peer.waitForRequests(1, 5000));
+    QVERIFY(peer.requests().first().startsWith("POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
+                                               "Host: login.example.com\r\n"
+                                               "User-Agent: gSOAP/2.8\r\n"));
+}
+
+void TestLoginProxy::endpointFromHostSetting_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QByteArray>("endpoint");
+    QTest::newRow("host") << QByteArray("login.example.com")
+                          << QByteArray("http://login.example.com/Services/CheckUserLogin.asmx");
+    QTest::newRow("host and port") << QByteArray("127.0.0.1:8080")
+                                   << QByteArray("http://127.0.0.1:8080/Services/CheckUserLogin.asmx");
+    QTest::newRow("two hosts") << QByteArray("a.example.com  b.example.com:81")
+                               << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
+                                             "http://b.example.com:81/Services/CheckUserLogin.asmx");
+}
+
+void TestLoginProxy::endpointFromHostSetting()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QByteArray, endpoint);
+    QCOMPARE(LoginServiceProxy::endpointFor(setting), endpoint);
+    qputenv("QUORVEL_LOGIN_HOST", setting);
+    LoginServiceProxy proxy;
+    QCOMPARE(QByteArray(proxy.soap_endpoint), endpoint);
+}
+
+void TestLoginProxy::namespaceTableIsTheSameInRuntimeAndProxy()
+{
+    const struct
+    {
+        const char *id;
+        const char *ns;
+        const char *in;
+    } rows[] = {
+        {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://www.w3.org/2003/05/soap-envelope"},
+        {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://www.w3.org/2003/05/soap-encoding"},
+        {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance"},
+        {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema"},
+        {"ns2", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap", nullptr},
+        {"ns1", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}", nullptr},
+        {"ns3", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12", nullptr},
+    };
+    LoginServiceProxy proxy;
+    for (const Namespace *table : {static_cast<const Namespace *>(namespaces), proxy.namespaces}) {
+        int row = 0;
+        for (; table[row].id; ++row) {
+            QVERIFY(row < 7);
+            QCOMPARE(table[row].id, rows[row].id);
+            QCOMPARE(table[row].ns, rows[row].ns);
+            QCOMPARE(table[row].in, rows[row].in);
+        }
+        QCOMPARE(row, 7);
+    }
+}
+
+void TestLoginProxy::replies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("value");   // "(null)" for a null result
+    QTest::addColumn<QByteArray>("faultString");
+
+    const QByteArray null("(null)");
+    const auto fault12 = [](const QByteArray &code, const QByteArray &more = QByteArray()) {
+        return soap12Reply("<soap:Fault><soap:Code><soap:Value>" + code + "</soap:Value>" + more
+                           + "</soap:Code><soap:Reason><soap:Text xml:lang=\"en\">refused here</soap:Text>"
+                             "</soap:Reason><soap:Detail><why>details</why></soap:Detail></soap:Fault>");
+    };
+
+    QTest::newRow("portal address") << loginResultReply("http://portal.example.com/p?ver=1") << SOAP_OK
+                                    << QByteArray("http://portal.example.com/p?ver=1") << QByteArray();
+    QTest::newRow("prefixed response") << soap12Reply("<x:CheckUserRegisterCodeResponse xmlns:x=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\">"
+                                                      "<x:CheckUserRegisterCodeResult>0</x:CheckUserRegisterCodeResult>"
+                                                      "</x:CheckUserRegisterCodeResponse>")
+                                       << SOAP_OK << QByteArray("0") << QByteArray();
+    QTest::newRow("no result element") << soap12Reply(loginResponse("")) << SOAP_OK << null << QByteArray();
+    QTest::newRow("nil result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
+                                << SOAP_OK << null << QByteArray();
+    QTest::newRow("empty result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult></CheckUserRegisterCodeResult>"))
+                                  << SOAP_OK << QByteArray("") << QByteArray();
+    QTest::newRow("first of two results") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult>first</CheckUserRegisterCodeResult>"
+                                                                       "<CheckUserRegisterCodeResult>second</CheckUserRegisterCodeResult>"))
+                                          << SOAP_OK << QByteArray("first") << QByteArray();
+    QTest::newRow("unknown child skipped") << soap12Reply(loginResponse("<Other><Deep>x</Deep></Other>"
+                                                                        "<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>"))
+                                           << SOAP_OK << QByteArray("h") << QByteArray();
+    QTest::newRow("envelope element in the response") << soap12Reply(loginResponse("<soap:Value>x</soap:Value>"))
+                                                      << SOAP_TAG_MISMATCH << null << QByteArray();
+    QTest::newRow("UTF-8 and references to bytes") << loginResultReply("\xC3\xA9&amp;&#233;&#x4E2D;") << SOAP_OK
+                                                   << QByteArray("\xE9&\xE9\x2D") << QByteArray();
+    QTest::newRow("Latin-1 declared") << httpReply("HTTP/1.1 200 OK",
+                                                   "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
+                                                   "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
+                                                   + loginResponse("<CheckUserRegisterCodeResult>\xE9</CheckUserRegisterCodeResult>")
+                                                   + "</e:Body></e:Envelope>")
+                                      << SOAP_OK << QByteArray("\xE9") << QByteArray();
+    QTest::newRow("header entries skipped") << httpReply("HTTP/1.1 200 OK",
+                                                         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                                         "<e:Header><h:Trace xmlns:h=\"urn:trace\">1</h:Trace>"
+                                                         "<h:Other xmlns:h=\"urn:trace\" e:mustUnderstand=\"true\" e:role=\"urn:elsewhere\">2</h:Other>"
+                                                         "</e:Header><e:Body>"
+                                                         + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
+                                                         + "</e:Body></e:Envelope>")
+                                            << SOAP_OK << QByteArray("h") << QByteArray();
+    QTest::newRow("must-understand header") << httpReply("HTTP/1.1 200 OK",
+                                                         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                                         "<e:Header><h:Tx xmlns:h=\"urn:tx\" e:mustUnderstand=\"true\">1</h:Tx></e:Header>"
+                                                         "<e:Body>" + loginResponse("") + "</e:Body></e:Envelope>")
+                                            << SOAP_MUSTUNDERSTAND << null << QByteArray();
+    QTest::newRow("SOAP 1.1 envelope") << httpReply("HTTP/1.1 200 OK",
+                                                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                                    + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
+                                                    + "</soap:Body></soap:Envelope>", "Content-Type: text/xml; charset=utf-8\r\n")
+                                       << SOAP_VERSIONMISMATCH << null << QByteArray();
+
+    QTest::newRow("fault Receiver") << fault12("soap:Receiver") << SOAP_SVR_FAULT << null << QByteArray("refused here");
+    QTest::newRow("fault Sender with subcode") << fault12("soap:Sender", "<soap:Subcode><soap:Value>x:Bad</soap:Value></soap:Subcode>")
+                                               << SOAP_CLI_FAULT << null << QByteArray("refused here");
+    QTest::newRow("fault MustUnderstand") << fault12("soap:MustUnderstand") << SOAP_MUSTUNDERSTAND << null
+                                          << QByteArray("refused here");
+    QTest::newRow("fault VersionMismatch") << fault12("soap:VersionMismatch") << SOAP_VERSIONMISMATCH << null
+                                           << QByteArray("refused here");
+    QTest::newRow("fault other code") << fault12("soap:DataEncodingUnknown") << SOAP_FAULT << null
+                                      << QByteArray("refused here");
+    QTest::newRow("fault code in a foreign namespace") << fault12("q:Receiver").replace("<soap:Fault>", "<soap:Fault xmlns:q=\"urn:q\">")
+                                                       << SOAP_FAULT << null << QByteArray("refused here");
+    QTest::newRow("SOAP 1.1 fault children Server") << soap12Reply("<soap:Fault><faultcode>soap:Server</faultcode>"
+                                                                   "<faultstring>down</faultstring></soap:Fault>")
+                                                    << SOAP_SVR_FAULT << null << QByteArray();
+    QTest::newRow("SOAP 1.1 fault children Client") << soap12Reply("<soap:Fault><faultcode>soap:Client</faultcode>"
+                                                                   "<faultstring>bad</faultstring></soap:Fault>")
+                                                    << SOAP_CLI_FAULT << null << QByteArray();
+    QTest::newRow("fault in status 500") << httpReply("HTTP/1.1 500 Internal Server Error", bodyOf(fault12("soap:Receiver")))
+                                         << SOAP_SVR_FAULT << null << QByteArray("refused here");
+    QTest::newRow("unknown Body element") << soap12Reply("<Other xmlns=\"urn:other\"/>") << SOAP_TAG_MISMATCH << null
+                                          << QByteArray();
+
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "no such page", "Content-Type: text/plain\r\n")
+                              << 404 << null << QByteArray();
+    QTest::newRow("HTTP 302 not followed") << httpReply("HTTP/1.1 302 Found", "", "Location: http://elsewhere/\r\n")
+                                           << 302 << null << QByteArray();
+    QTest::newRow("interim 100 skipped") << "HTTP/1.1 100 Continue\r\n\r\n" + loginResultReply("h") << SOAP_OK
+                                         << QByteArray("h") << QByteArray();
+    QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>Maintenance</body></html>",
+                                                "Content-Type: text/html\r\n")
+                                   << 200 << null << QByteArray();
+    QTest::newRow("200 with empty body") << httpReply("HTTP/1.1 200 OK", "") << SOAP_NO_DATA << null << QByteArray();
+    QTest::newRow("200 with no body, no length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << SOAP_NO_DATA << null
+                                                 << QByteArray();
+    QTest::newRow("500 with empty body") << httpReply("HTTP/1.1 500 Internal Server Error", "") << 500 << null
+                                         << QByteArray();
+    QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", QByteArray("\x1F\x8B\x08\x00", 4),
+                                       "Content-Encoding: gzip\r\n")
+                          << SOAP_ZLIB_ERROR << null << QByteArray();
+    QTest::newRow("deflate") << httpReply("HTTP/1.1 200 OK", "x", "Content-Encoding: deflate\r\n")
+                             << SOAP_ZLIB_ERROR << null << QByteArray();
+}
+
+void TestLoginProxy::replies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, result);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, faultString);
+    ScriptedPeer peer(ScriptedPeer::reply(reply));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    const Call outcome = call(proxy, "", "demo", "pw");
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.valueIsNull ? QByteArray("(null)") : outcome.value, value);
+    if (!faultString.isEmpty()) {
+        QCOMPARE(QByteArray(proxy.soap_fault_string()), faultString);
+        QCOMPARE(faultReport(proxy).split('\n').value(1), '"' + faultString + '"');
+    }
+    if (QByteArray(QTest::currentDataTag()) == "fault Sender with subcode")
+        QVERIFY(QByteArray(proxy.soap_fault_subcode()).endsWith(":Bad"));
+    if (QByteArray(QTest::currentDataTag()) == "fault Receiver")
+        QCOMPARE(QByteArray(proxy.soap_fault_detail()), QByteArray("<why>details</why>"));
+}
+
+void TestLoginProxy::transportFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("connection closed before the status line") << int(ScriptedPeer::Answer::Kind::CloseEarly);
+    QTest::newRow("connection reset") << int(ScriptedPeer::Answer::Kind::Reset);
+    QTest::newRow("silent service, receive time-out") << int(ScriptedPeer::Answer::Kind::Silent);
+}
+
+void TestLoginProxy::transportFailures()
+{
+    QFETCH(int, kind);
+    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    const ScriptedPeer::Answer answer = kind == int(ScriptedPeer::Answer::Kind::CloseEarly) ? ScriptedPeer::closeEarly()
+                                        : kind == int(ScriptedPeer::Answer::Kind::Reset)    ? ScriptedPeer::reset()
+                                                                                            : ScriptedPeer::silent();
+    ScriptedPeer peer(answer);
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_EOF);
+    QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
+}
+
+void TestLoginProxy::unreachableServiceReport()
+{
+    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()));
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
+    const QList<QByteArray> lines = faultReport(proxy).split('\n');
+    QCOMPARE(lines.size(), 4);   // three lines, each ended
+    QVERIFY(lines[0].startsWith("SOAP 1.2 fault"));
+    QCOMPARE(lines[2], QByteArray("Detail: connect failed in tcp_connect()"));
+    QVERIFY(!faultReport(proxy).contains("secret-pw"));
+}
+
+void TestLoginProxy::successLeavesNoFaultReport()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_OK);
+    QCOMPARE(faultReport(proxy), QByteArray());
+    char buffer[16] = "unchanged";
+    proxy.soap_sprint_fault(buffer, sizeof buffer);
+    QCOMPARE(buffer, "");
+}
+
+void TestLoginProxy::sendWithoutResponseReadsNothing()
+{
+    // The generated proxy takes the response by reference; sending alone is its send operation.
+    // A silent peer shows that nothing waits for a reply.
+    LoginServiceProxy::setTimeouts({2000, 2000, 60000});
+    ScriptedPeer peer(ScriptedPeer::silent());
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    char company[] = "", account[] = "demo", password[] = "pw";
+    _ns1__CheckUserRegisterCode request;
+    request.EntName = company;
+    request.strLoginId = account;
+    request.strPwd = password;
+    QCOMPARE(proxy.send_CheckUserRegisterCode(nullptr, nullptr, &request), SOAP_OK);
+    QCOMPARE(proxy.soap_close_socket(), SOAP_OK);
+    QVERIFY(peer.waitForRequests(1, 5000));
+    QVERIFY(peer.requests().first().contains("<ns1:strLoginId>demo</ns1:strLoginId>"));
+}
+
+void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()) + " " + peer.hostSetting());
+    LoginServiceProxy proxy;
+    const Call outcome = call(proxy, "", "demo", "pw");
+    QCOMPARE(outcome.result, SOAP_OK);
+    QCOMPARE(outcome.value, QByteArray("h"));
+    QCOMPARE(peer.requests().size(), 1);
+}
+
+void TestLoginProxy::secondCallStartsClean()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://portal/?ver=1")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(call(proxy, "", "demo", "pw").value, QByteArray("http://portal/?ver=1"));
+    proxy.destroy();
+    peer.setAnswer(ScriptedPeer::reply(soap12Reply(loginResponse(""))));
+    const Call second = call(proxy, "", "demo", "pw");
+    QCOMPARE(second.result, SOAP_OK);
+    QVERIFY(second.valueIsNull);
+}
+
+void TestLoginProxy::boundedTimeoutsByDefault()
+{
+    const LoginServiceTimeouts defaults;
+    QCOMPARE(defaults.connectMs, 10000);
+    QCOMPARE(defaults.sendMs, 30000);
+    QCOMPARE(defaults.receiveMs, 30000);
+    LoginServiceProxy::setTimeouts(defaults);
+    LoginServiceProxy proxy;
+    // The runtime reads negative values as microseconds.
+    QCOMPARE(proxy.connect_timeout, -10000000);
+    QCOMPARE(proxy.send_timeout, -30000000);
+    QCOMPARE(proxy.recv_timeout, -30000000);
+}
+
+void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
+{
+    LoginServiceProxy::setTimeouts({2000, 60000, 60000});
+    ScriptedPeer peer(ScriptedPeer::replyThenStall("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<?xml"));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    std::thread aborter([&] {
+        peer.waitForRequests(1, 5000);
+        proxy.abortCall();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int result = call(proxy, "", "demo", "pw").result;
+    aborter.join();
+    QVERIFY(result != SOAP_OK);
+    QVERIFY2(clock.elapsed() < 30000, "the call ended by its time-out, not by the abort");
+    // Once aborted, the proxy connects no more.
+    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_TCP_ERROR);
+    QCOMPARE(peer.connectionCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLoginProxy)
+#include "tst_loginproxy.moc"
