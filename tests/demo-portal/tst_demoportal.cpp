@@ -18,8 +18,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -471,17 +469,40 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
 
 void TestDemoPortal::concurrentLogins()
 {
-    std::atomic<int> admitted{0};
-    std::vector<std::thread> clients;
-    for (int i = 0; i < 8; ++i) {
-        clients.emplace_back([&] {
-            if (loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234")))).startsWith("http://"))
-                ++admitted;
-        });
+    // Eight logins in flight at once, from one thread: all requests go out first, then the
+    // replies are read as they come.
+    constexpr int Clients = 8;
+    const QByteArray request = loginRequest("demo", "demo1234");
+    std::vector<pollfd> sockets;
+    for (int i = 0; i < Clients; ++i) {
+        const int fd = connectTo(m_port);
+        QVERIFY(fd >= 0);
+        QCOMPARE(send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        sockets.push_back({fd, POLLIN, 0});
     }
-    for (std::thread &client : clients)
-        client.join();
-    QCOMPARE(admitted.load(), 8);
+    std::vector<QByteArray> replies(Clients);
+    int open = Clients;
+    QElapsedTimer clock;
+    clock.start();
+    while (open > 0 && clock.elapsed() < ExchangeLimitMs) {
+        QVERIFY(poll(sockets.data(), sockets.size(), static_cast<int>(ExchangeLimitMs - clock.elapsed())) >= 0);
+        for (int i = 0; i < Clients; ++i) {
+            if (sockets[i].fd < 0 || !(sockets[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = recv(sockets[i].fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                replies[i].append(buffer, n);
+            } else {
+                close(sockets[i].fd);
+                sockets[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    QCOMPARE(open, 0);
+    for (const QByteArray &reply : replies)
+        QVERIFY(loginResult(parse(reply)).startsWith("http://127.0.0.1:"));
 }
 
 void TestDemoPortal::logNamesRequestsButNoPassword()

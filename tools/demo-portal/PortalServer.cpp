@@ -3,9 +3,11 @@
 #include "PortalConnection.h"
 #include "PortalSite.h"
 
-#include "CheckUserLoginSoap.nsmap"
+#include <stdsoap2.h>
 
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -30,6 +32,9 @@ PortalServer::PortalServer(const AccountBook &accounts, RequestLog &log)
 
 PortalServer::~PortalServer()
 {
+    // Failed accepts leave a fault record behind, which only these release.
+    soap_destroy(m_listener);
+    soap_end(m_listener);
     soap_free(m_listener);
 }
 
@@ -56,8 +61,15 @@ QByteArray PortalServer::origin() const
 
 void PortalServer::run(const volatile std::sig_atomic_t &stop)
 {
+    // The stop signals go to this thread, which looks at the flag; the workers never see them.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
     for (int i = 0; i < Workers; ++i)
         m_workers.emplace_back(&PortalServer::serveQueue, this);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     while (!stop) {
         const SOAP_SOCKET socket = soap_accept(m_listener);
