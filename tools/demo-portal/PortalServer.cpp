@@ -6,8 +6,6 @@
 #include <stdsoap2.h>
 
 #include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -59,22 +57,15 @@ QByteArray PortalServer::origin() const
     return QByteArray("http://") + LoopbackAddress + ':' + QByteArray::number(m_port);
 }
 
-void PortalServer::run(const volatile std::sig_atomic_t &stop)
+void PortalServer::run(const std::function<bool()> &stopRequested)
 {
-    // The stop signals go to this thread, which looks at the flag; the workers never see them.
-    sigset_t stopSignals, previous;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
     for (int i = 0; i < Workers; ++i)
         m_workers.emplace_back(&PortalServer::serveQueue, this);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
-    while (!stop) {
+    while (!stopRequested()) {
         const SOAP_SOCKET socket = soap_accept(m_listener);
         if (!soap_valid_socket(socket)) {
-            // A time-out (no error number) only gives the loop a look at the stop flag; out
+            // A time-out (no error number) only gives the loop a look for a stop; out
             // of descriptors, the listener waits a moment for connections to close.
             if (m_listener->errnum == EMFILE || m_listener->errnum == ENFILE)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <condition_variable>
-#include <csignal>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,9 +33,9 @@ public:
     int port() const { return m_port; }
     QByteArray origin() const;
 
-    // Serves until stop becomes non-zero (a signal handler sets it), then lets the workers
+    // Serves until stopRequested, asked a few times a second, says so; then lets the workers
     // finish the connections they hold.
-    void run(const volatile std::sig_atomic_t &stop);
+    void run(const std::function<bool()> &stopRequested);
 
     const AccountBook &accounts() const { return m_accounts; }
     const PortalSite &site() const { return *m_site; }

@@ -15,17 +15,12 @@
 #include <iostream>
 #include <string>
 
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int)
-{
-    stopRequested = 1;
-}
 
 // Reads one line from standard input, without echo when a person types it at a terminal.
 std::string readPassword()
@@ -115,14 +110,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    struct sigaction stop{};
-    stop.sa_handler = requestStop;
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+    // SIGTERM and SIGINT stay pending, in every thread, until the accepting loop takes them:
+    // no handler runs in the middle of the server's work.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     std::printf("listening on %s\n", server.origin().constData());
     std::fflush(stdout);
-    server.run(stopRequested);
+    server.run([&stopSignals] {
+        const timespec noWait{};
+        return sigtimedwait(&stopSignals, nullptr, &noWait) > 0;
+    });
     return 0;
 }
