@@ -1,11 +1,12 @@
 # make run   set up, build, start the demo portal and open Quorvel against it
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
+# make bench the login exchange benchmark (proxy against a plain socket client on loopback)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan clean
+.PHONY: all setup build run test test-plain test-asan test-tsan bench clean
 
 all: build
 
@@ -34,6 +35,10 @@ test-tsan: setup
 
 # The plain run goes last so that the suite's closing summary is the whole suite's.
 test: test-asan test-tsan test-plain
+
+bench: build
+	cmake --build build -j$(JOBS) --target login_bench
+	build/tools/bench/login_bench
 
 clean:
 	rm -rf build build-asan build-tsan

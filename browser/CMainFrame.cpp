@@ -5,6 +5,8 @@
 #include "Strings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -82,9 +84,36 @@ void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the key reaches the focused widget, the shortcut system asks it whether it wants
+    // the key itself. The browser says yes to its editing keys (undo, cut, copy, paste), which
+    // would take them from the key table; the question is therefore kept from the focused
+    // widget of this frame for the keys of the table, and the table's command runs. Only the
+    // focus widget is compared, by address: the browser passes the question on to objects of
+    // its own that are not widgets.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::ShortcutOverride && focus && watched == focus && focus->window() == this) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (isInKeyTable(keyEvent)) {
+            keyEvent->ignore();
+            return true;
+        }
+    }
+    return FrameWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::isInKeyTable(const QKeyEvent *event) const
+{
+    const QKeySequence key(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    return m_keyTable.contains(key);
+}
+
 void CMainFrame::createKeyTable()
 {
+    qApp->installEventFilter(this);
     for (const KeyBinding &binding : kKeyTable) {
+        m_keyTable += binding.keys;
         auto *action = new QAction(this);
         action->setShortcuts(binding.keys);
         action->setShortcutContext(Qt::WindowShortcut);

@@ -23,9 +23,14 @@ protected:
     bool OnCreateClient(CreateContext *context) override;
     // OnLButtonDblClk: consumed.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Keeps the key table ahead of the browser, which claims its editing keys for itself.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createKeyTable();
+    bool isInKeyTable(const QKeyEvent *event) const;
+
+    QList<QKeySequence> m_keyTable;
 
     MyStateBar *m_wndStatusBar = nullptr;
     QToolBar *m_wndToolBar = nullptr;

@@ -1,8 +1,10 @@
 #include "CQuorvelView.h"
 
+#include "CQuorvelApp.h"
 #include "CurrentDirectory.h"
 #include "ErrorPagePath.h"
 #include "FrameRect.h"
+#include "GbkText.h"
 #include "NavigationError.h"
 #include "ResourceIds.h"
 #include "Strings.h"
@@ -45,6 +47,8 @@ void CQuorvelView::OnInitialUpdate()
     const QSize decoration = frame->frameGeometry().size() - frame->size();
     frame->move(rect.topLeft());
     frame->resize(rect.size() - decoration);
+
+    Navigate2(GbkText::toUnicode(QByteArray(theApp.GetPortalUrl())));
 }
 
 bool CQuorvelView::OnCmdMsg(int nID)

@@ -1,40 +1,346 @@
 #include "CLogin.h"
 
+#include "BitmapButton.h"
+#include "CQuorvelApp.h"
+#include "CredentialsFile.h"
+#include "DialogUnits.h"
+#include "GbkText.h"
+#include "LoginAttempt.h"
+#include "LoginInput.h"
+#include "LoginMessenger.h"
+#include "LoginSession.h"
+#include "LoginWorker.h"
+#include "MyOPCStatic.h"
 #include "ResourceIds.h"
+#include "Settings.h"
 #include "Strings.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QScreen>
+#include <QUrl>
 
-CLogin::CLogin(QWidget *parent)
-    : QDialog(parent)
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+// Template 133: 406 x 171 dialog units.
+constexpr int kDialogWidthDu = 406;
+constexpr int kDialogHeightDu = 171;
+// Only the first bytes of the company field go to the service.
+constexpr qsizetype kMaxCompanyBytes = 19;
+
+bool isDialogKey(int key)
 {
-    setWindowTitle(QString::fromUtf8(Strings::ProductName));
-    auto *welcome = new QLabel(QString::fromUtf8(Strings::PromptWelcome), this);
-    auto *login = new QPushButton(QString::fromUtf8(Strings::LoginButton), this);
-    login->setObjectName(QStringLiteral("IDC_LOGIN"));
-    login->setDefault(true);
-    auto *quit = new QPushButton(QString::fromUtf8(Strings::QuitButton), this);
-    quit->setObjectName(QStringLiteral("IDC_QUIT"));
-    connect(login, &QPushButton::clicked, this, &CLogin::OnLogin);
-    connect(quit, &QPushButton::clicked, this, &CLogin::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(login);
-    buttons->addWidget(quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(welcome);
-    layout->addLayout(buttons);
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-void CLogin::reject()
+QString text(const char *utf8)
 {
-    done(IDCANCEL);
+    return QString::fromUtf8(utf8);
+}
+
+// Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
+void setProgramFilePath(char (&buffer)[256], const char *name)
+{
+    std::snprintf(buffer, sizeof buffer, "%s%s", theApp.m_szAppDir, name);
+}
+
+QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QPushButton *createPageButton(QWidget *parent, const char *name, const char *label,
+                              const QRect &geometry)
+{
+    auto *button = new QPushButton(text(label), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+CLogin::CLogin(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_messenger(new LoginMessenger(this))
+{
+    setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
+
+    // The controls in template order, which is also the tab order.
+    m_btnLogin = new BitmapButton(text(Strings::LoginButton), this);
+    m_btnLogin->setObjectName(QStringLiteral("login"));
+    m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
+    m_btnLogin->setAutoDefault(false);
+    m_btnLogin->setDefault(true);
+
+    m_editAccount = createEdit(this, "account", dialogUnitsToPixels(38, 124, 90, 15));
+    m_editPassword = createEdit(this, "password", dialogUnitsToPixels(168, 124, 89, 15));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+
+    m_stPrompt = new MyOPCStatic(this);
+    m_stPrompt->setObjectName(QStringLiteral("prompt"));
+    m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
+    m_stPrompt->setText(text(Strings::PromptInitial));
+
+    m_btnQuit = new BitmapButton(text(Strings::QuitButton), this);
+    m_btnQuit->setObjectName(QStringLiteral("quit"));
+    m_btnQuit->setGeometry(dialogUnitsToPixels(386, 6, 10, 10));
+    m_btnQuit->setAutoDefault(false);
+
+    m_editCompany = createEdit(this, "company", dialogUnitsToPixels(101, 26, 63, 12));
+    m_editCompany->setEnabled(false);
+    m_editCompany->hide();
+
+    QPushButton *forgotPassword = createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
+                                                   dialogUnitsToPixels(250, 150, 44, 14));
+    QPushButton *cannotLogin = createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
+                                                dialogUnitsToPixels(300, 150, 43, 14));
+    QPushButton *contactService = createPageButton(this, "contactService", Strings::ContactServiceButton,
+                                                   dialogUnitsToPixels(348, 150, 43, 14));
+
+    m_btnRemember = new QCheckBox(this);
+    m_btnRemember->setObjectName(QStringLiteral("remember"));
+    m_btnRemember->setGeometry(dialogUnitsToPixels(320, 127, 8, 8));
+
+    connect(m_btnLogin, &QPushButton::clicked, this, &CLogin::OnLogin);
+    connect(m_btnLogin, &BitmapButton::hotItemChanged, this, &CLogin::OnLoginHotItemChange);
+    connect(m_btnQuit, &QPushButton::clicked, this, &CLogin::reject);
+    connect(forgotPassword, &QPushButton::clicked, this, &CLogin::OnForgotPassword);
+    connect(cannotLogin, &QPushButton::clicked, this, &CLogin::OnCannotLogin);
+    connect(contactService, &QPushButton::clicked, this, &CLogin::OnContactService);
+    m_editAccount->installEventFilter(this);
+    m_editPassword->installEventFilter(this);
+}
+
+CLogin::~CLogin()
+{
+    releaseWorker();
+}
+
+char *CLogin::portalUrl() const
+{
+    return m_pszPortalUrl;
+}
+
+void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
+{
+    m_messenger->showLoginMessage(text, std::move(dismissed));
+}
+
+void CLogin::postLoginSucceeded()
+{
+    m_messenger->postLoginSucceeded();
+}
+
+void CLogin::releaseWorker()
+{
+    if (!m_hLoginThread.joinable())
+        return;
+    // A worker still running is cut off from the dialog and left to end on its own, so that
+    // quitting never waits for the service.
+    if (m_attempt->finished()) {
+        m_hLoginThread.join();
+    } else {
+        m_attempt->abandon();
+        m_hLoginThread.detach();
+    }
+    m_attempt.reset();
+}
+
+bool CLogin::OnInitDialog()
+{
+    m_btnLogin->LoadBitmaps(IDB_LOGIN_NORMAL, IDB_LOGIN_PRESSED, IDB_LOGIN_PRESSED);
+    m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
+
+    setProgramFilePath(m_szBackgroundPath, Strings::LoginBackgroundFile);
+    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+
+    const std::optional<RememberedCredentials> remembered =
+        ReadCredentialsFile(QFile::decodeName(m_szDataPath));
+    if (!remembered)
+        return false;
+    if (!remembered->account.isEmpty()) {
+        m_editAccount->setText(GbkText::toUnicode(remembered->account));
+        m_editPassword->setText(GbkText::toUnicode(remembered->password));
+        m_btnRemember->setChecked(true);
+    }
+    return true;
+}
+
+void CLogin::showEvent(QShowEvent *event)
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        // The first tab stop, the login button, gets the focus; or, when nothing could be
+        // read, the dialog keeps it itself and no control has it.
+        if (OnInitDialog())
+            m_btnLogin->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
+void CLogin::paintEvent(QPaintEvent *)
+{
+    // Read afresh for every paint, so a replaced file shows at once.
+    const QImage background(QFile::decodeName(m_szBackgroundPath));
+    if (background.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), background);
 }
 
 void CLogin::OnLogin()
 {
+    LoginSession &session = LoginSession::instance();
+    if (!session.m_inFlight.TryLock())
+        return;
+
+    const QByteArray company = GbkText::fromUnicode(m_editCompany->text()).left(kMaxCompanyBytes);
+    const QByteArray account = GbkText::fromUnicode(m_editAccount->text());
+    const QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    if (const char *rejected = ValidateLoginInput(account, password)) {
+        m_stPrompt->SetLabelText(text(rejected));
+        session.m_inFlight.Unlock();
+        return;
+    }
+
+    session.m_strAccount = account;
+    session.m_strPassword = password;
+    session.m_strCompany = company;
+
+    // The earlier worker freed the guard as its last step, so it has ended or is ending.
+    releaseWorker();
+    auto attempt = std::make_shared<LoginAttempt>(*this, session);
+    try {
+        m_hLoginThread = std::thread(LoginThreadProc, attempt);
+        m_attempt = std::move(attempt);
+    } catch (const std::system_error &) {
+        session.m_inFlight.Unlock();
+    }
+
+    const bool remember = m_btnRemember->isChecked();
+    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+    WriteCredentialsFile(QFile::decodeName(m_szDataPath), remember, account, password);
+}
+
+int CLogin::OnLoginSucceeded(quintptr, qintptr)
+{
+    // The worker posts the message just before it ends. A success that arrives after the user
+    // quit during the attempt has no worker left to wait for, and changes nothing.
+    if (!m_hLoginThread.joinable())
+        return 0;
+    m_hLoginThread.join();
+    m_attempt.reset();
     done(IDOK);
+    return 1;
+}
+
+bool CLogin::event(QEvent *event)
+{
+    if (event->type() == LoginMessenger::LoginSucceededEvent) {
+        OnLoginSucceeded(0, 0);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool CLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        m_stPrompt->SetLabelText(text(watched == m_editAccount ? Strings::PromptAccount
+                                                               : Strings::PromptPassword));
+    } else if (event->type() == QEvent::FocusOut) {
+        m_stPrompt->SetLabelText(text(Strings::PromptWelcome));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CLogin::OnLoginHotItemChange(bool entering)
+{
+    m_stPrompt->SetLabelText(text(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
+}
+
+bool CLogin::hasFocusItself() const
+{
+    const QWidget *focus = focusWidget();
+    return !focus || focus == this;
+}
+
+void CLogin::keyPressEvent(QKeyEvent *event)
+{
+    // With no control focused, Enter and Escape belong to the dialog and act when released;
+    // a control with the focus gets the usual dialog keys on the press.
+    if (hasFocusItself() && isDialogKey(event->key())) {
+        if (!event->isAutoRepeat())
+            m_pressedKey = event->key();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CLogin::keyReleaseEvent(QKeyEvent *event)
+{
+    // One keystroke acts once, and only when its press came here too: Enter or Escape pressed
+    // to close a message box and released over the dialog changes nothing.
+    const int key = event->key();
+    if (!event->isAutoRepeat() && isDialogKey(key) && key == m_pressedKey && hasFocusItself()) {
+        m_pressedKey = 0;
+        if (key == Qt::Key_Escape)
+            reject();
+        else
+            OnLogin();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void CLogin::reject()
+{
+    // Quit at once, also while an attempt is in flight: its outcome is dropped.
+    releaseWorker();
+    done(IDCANCEL);
+}
+
+void CLogin::openPortalPage(const char *path)
+{
+    const QByteArray address = QByteArray("http://") + Settings::portalHost() + path;
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+}
+
+void CLogin::OnForgotPassword()
+{
+    openPortalPage(Strings::ForgotPasswordPath);
+}
+
+void CLogin::OnCannotLogin()
+{
+    openPortalPage(Strings::CannotLoginPath);
+}
+
+void CLogin::OnContactService()
+{
+    openPortalPage(Strings::ContactServicePath);
 }

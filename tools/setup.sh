@@ -5,12 +5,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 list=${1:-$here/debian-packages.txt}
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+# A line is "package" or "package command": with a command, the package is wanted only when
+# that command is not on PATH (npm comes with some builds of nodejs and conflicts with them).
 missing=()
-for pkg in "${wanted[@]}"; do
+while read -r pkg command _; do
+    [ -n "$pkg" ] || continue
+    if [ -n "$command" ]; then
+        command -v "$command" >/dev/null 2>&1 || missing+=("$pkg")
+        continue
+    fi
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$pkg")
-done
+done < <(sed -e 's/#.*//' "$list")
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

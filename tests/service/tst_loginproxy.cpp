@@ -1,3 +1,4 @@
+#include "LoginCall.h"
 #include "LoginServiceProxy.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
@@ -45,15 +46,6 @@ private slots:
     void abortCallEndsAStalledCallAtOnce();
 
 private:
-    struct Call
-    {
-        int result;
-        QByteArray value;
-        bool valueIsNull;
-    };
-    Call call(LoginServiceProxy &proxy, const QByteArray &company, const QByteArray &account,
-              const QByteArray &password);
-
     LoginServiceTimeouts m_defaultTimeouts;
 };
 
@@ -124,28 +116,12 @@ void TestLoginProxy::cleanup()
     qunsetenv("QUORVEL_LOGIN_HOST");
 }
 
-TestLoginProxy::Call TestLoginProxy::call(LoginServiceProxy &proxy, const QByteArray &company,
-                                          const QByteArray &account, const QByteArray &password)
-{
-    QByteArray strings[] = {company, account, password};
-    _ns1__CheckUserRegisterCode request;
-    request.EntName = strings[0].data();
-    request.strLoginId = strings[1].data();
-    request.strPwd = strings[2].data();
-    _ns1__CheckUserRegisterCodeResponse response;
-    Call outcome;
-    outcome.result = proxy.CheckUserRegisterCode(&request, response);
-    outcome.valueIsNull = response.CheckUserRegisterCodeResult == nullptr;
-    outcome.value = QByteArray(response.CheckUserRegisterCodeResult);
-    return outcome;
-}
-
 void TestLoginProxy::goldenRequest()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, "", kGbkAccount, "pa&<>\"ss").result, SOAP_OK);
+    QCOMPARE(callLogin(proxy, "", kGbkAccount, "pa&<>\"ss").result, SOAP_OK);
 
     const QByteArray expected =
         "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
@@ -181,9 +157,9 @@ void TestLoginProxy::identicalInputGivesIdenticalRequests()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy first;
-    QCOMPARE(call(first, "", "demo", "a\r\nb").result, SOAP_OK);
+    QCOMPARE(callLogin(first, "", "demo", "a\r\nb").result, SOAP_OK);
     LoginServiceProxy second;
-    QCOMPARE(call(second, "", "demo", "a\r\nb").result, SOAP_OK);
+    QCOMPARE(callLogin(second, "", "demo", "a\r\nb").result, SOAP_OK);
     QVERIFY(peer.waitForRequests(2, 5000));
     QCOMPARE(peer.requests().at(0), peer.requests().at(1));
 }
@@ -209,7 +185,7 @@ void TestLoginProxy::textEscaping()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, text, text, text).result, SOAP_OK);
+    QCOMPARE(callLogin(proxy, text, text, text).result, SOAP_OK);
     QVERIFY(peer.waitForRequests(1, 5000));
     const QByteArray request = peer.requests().first();
     QCOMPARE(elementText(request, "EntName"), onTheWire);
@@ -247,7 +223,7 @@ void TestLoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
     proxy.fopen = [](soap *context, const char *endpoint, const char *, int) {
         return open(context, endpoint, "127.0.0.1", peerPort);
     };
-    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_OK);
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_OK);
     QVERIFY(peer.waitForRequests(1, 5000));
     QVERIFY(peer.requests().first().startsWith("POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
                                                "Host: login.example.com\r\n"
@@ -419,7 +395,7 @@ void TestLoginProxy::replies()
     ScriptedPeer peer(ScriptedPeer::reply(reply));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    const Call outcome = call(proxy, "", "demo", "pw");
+    const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(outcome.result, result);
     QCOMPARE(outcome.valueIsNull ? QByteArray("(null)") : outcome.value, value);
     if (!faultString.isEmpty()) {
@@ -450,7 +426,7 @@ void TestLoginProxy::transportFailures()
     ScriptedPeer peer(answer);
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_EOF);
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_EOF);
     QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
 }
 
@@ -458,7 +434,7 @@ void TestLoginProxy::unreachableServiceReport()
 {
     qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()));
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
+    QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
     const QList<QByteArray> lines = faultReport(proxy).split('\n');
     QCOMPARE(lines.size(), 4);   // three lines, each ended
     QVERIFY(lines[0].startsWith("SOAP 1.2 fault"));
@@ -471,7 +447,7 @@ void TestLoginProxy::successLeavesNoFaultReport()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_OK);
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_OK);
     QCOMPARE(faultReport(proxy), QByteArray());
     char buffer[16] = "unchanged";
     proxy.soap_sprint_fault(buffer, sizeof buffer);
@@ -502,7 +478,7 @@ void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()) + " " + peer.hostSetting());
     LoginServiceProxy proxy;
-    const Call outcome = call(proxy, "", "demo", "pw");
+    const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(outcome.result, SOAP_OK);
     QCOMPARE(outcome.value, QByteArray("h"));
     QCOMPARE(peer.requests().size(), 1);
@@ -513,10 +489,10 @@ void TestLoginProxy::secondCallStartsClean()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://portal/?ver=1")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
-    QCOMPARE(call(proxy, "", "demo", "pw").value, QByteArray("http://portal/?ver=1"));
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").value, QByteArray("http://portal/?ver=1"));
     proxy.destroy();
     peer.setAnswer(ScriptedPeer::reply(soap12Reply(loginResponse(""))));
-    const Call second = call(proxy, "", "demo", "pw");
+    const LoginCall second = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(second.result, SOAP_OK);
     QVERIFY(second.valueIsNull);
 }
@@ -547,12 +523,12 @@ void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
     });
     QElapsedTimer clock;
     clock.start();
-    const int result = call(proxy, "", "demo", "pw").result;
+    const int result = callLogin(proxy, "", "demo", "pw").result;
     aborter.join();
     QVERIFY(result != SOAP_OK);
     QVERIFY2(clock.elapsed() < 30000, "the call ended by its time-out, not by the abort");
     // Once aborted, the proxy connects no more.
-    QCOMPARE(call(proxy, "", "demo", "pw").result, SOAP_TCP_ERROR);
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_TCP_ERROR);
     QCOMPARE(peer.connectionCount(), 1);
 }
 

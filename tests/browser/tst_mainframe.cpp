@@ -1,0 +1,301 @@
+#include "CMainFrame.h"
+#include "CQuorvelApp.h"
+#include "CQuorvelView.h"
+#include "CurrentDirectory.h"
+#include "FrameRect.h"
+#include "GbkText.h"
+#include "MyStateBar.h"
+#include "ResourceIds.h"
+#include "Strings.h"
+#include "TestHttpServer.h"
+#include "WebEngineEnvironment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+// The portal address as the login leaves it: GBK bytes, here with a Chinese query value.
+QByteArray portalPathGbk()
+{
+    return QByteArrayLiteral("/page/portal?n=") + GbkText::fromUnicode(QStringLiteral("门户"));
+}
+
+QVariant runJavaScript(CQuorvelView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
+}
+
+} // namespace
+
+// The browser window as the program brings it up: theApp's start-up with the login step
+// replaced, against a local HTTP server for the portal. The screen is 1366 x 768.
+class tst_MainFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void afterStartUp();
+    void structure();
+    void statusText();
+    void doubleClicksIgnored();
+    void newDocument();
+    void editingKeys();
+    void documentKeys_data();
+    void documentKeys();
+
+private:
+    CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
+    CQuorvelView *view() const { return dynamic_cast<CQuorvelView *>(frame()->GetActiveView()); }
+    QUrl portalUrl() const;
+    bool loadPage(const QString &path);
+
+    TestHttpServer m_server;
+    QTemporaryDir m_home;
+    QByteArray m_previousDirectory;
+};
+
+QUrl tst_MainFrame::portalUrl() const
+{
+    return m_server.url(GbkText::toUnicode(portalPathGbk()));
+}
+
+bool tst_MainFrame::loadPage(const QString &path)
+{
+    QSignalSpy finished(view(), &QWebEngineView::loadFinished);
+    view()->Navigate2(m_server.url(path).toString());
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+void tst_MainFrame::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(m_home.filePath(QString::fromLatin1(name))));
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
+                        m_home.filePath(QStringLiteral("error"))));
+    m_previousDirectory = CurrentDirectory::get();
+    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+    QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
+
+    const QByteArray portal = m_server.url(QString()).toEncoded() + portalPathGbk();
+    theApp.SetLoginStep([portal](char *portalUrl) {
+        std::strcpy(portalUrl, portal.constData());
+        return IDOK;
+    });
+    theApp.InitApplication();
+    QVERIFY(theApp.InitInstance());
+    QVERIFY(frame());
+    QVERIFY(view());
+    QVERIFY(QTest::qWaitForWindowExposed(frame()));
+}
+
+void tst_MainFrame::cleanupTestCase()
+{
+    theApp.ExitInstance();
+    CurrentDirectory::set(m_previousDirectory);
+}
+
+void tst_MainFrame::afterStartUp()
+{
+    QCOMPARE(frame()->windowTitle(), QStringLiteral("Corvantis"));
+    QVERIFY(frame()->isMaximized());
+    // The portal address, decoded from GBK, is what the view opened.
+    QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"), 20000);
+    QCOMPARE(view()->errorPageUrl(), QUrl::fromLocalFile(QDir(m_home.path()).absoluteFilePath(QStringLiteral("error"))));
+}
+
+void tst_MainFrame::structure()
+{
+    QVERIFY(!frame()->menuWidget());
+    QVERIFY(frame()->findChildren<QMenuBar *>().isEmpty());
+
+    const Qt::WindowFlags flags = frame()->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+
+    const QList<QToolBar *> toolBars = frame()->findChildren<QToolBar *>();
+    QCOMPARE(toolBars.size(), 1);
+    QVERIFY(toolBars.first()->actions().isEmpty());
+    QVERIFY(toolBars.first()->isVisible());
+    QCOMPARE(frame()->toolBarArea(toolBars.first()), Qt::TopToolBarArea);
+
+    MyStateBar *bar = frame()->GetStatusBar();
+    QCOMPARE(frame()->statusBar(), bar);
+    QCOMPARE(bar->GetCount(), 4);
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
+
+    QCOMPARE(frame()->centralWidget(), view()->widget());
+    QCOMPARE(view()->property("controlId").toInt(), AFX_IDW_PANE_FIRST);
+}
+
+// The page's hovered links and any status tip reach the status bar's window text, and pane 0
+// keeps the product name.
+void tst_MainFrame::statusText()
+{
+    QVERIFY(loadPage(QStringLiteral("/page/hover")));
+    MyStateBar *bar = frame()->GetStatusBar();
+    QSignalSpy hovered(view()->page(), &QWebEnginePage::linkHovered);
+    QSignalSpy messages(bar, &QStatusBar::messageChanged);
+    QWidget *surface = view()->focusProxy();
+    const QString link = m_server.url(QStringLiteral("/page/linked")).toString();
+    const auto linkHovered = [&] {
+        return std::any_of(hovered.cbegin(), hovered.cend(),
+                           [&](const QList<QVariant> &args) { return args.first().toString() == link; });
+    };
+    for (int i = 0; i < 25 && !linkHovered(); ++i) {
+        QTest::mouseMove(surface, QPoint(40 + i % 5, 20));
+        QTest::qWait(200);
+    }
+    QVERIFY(linkHovered());
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
+    QCOMPARE(bar->currentMessage(), QString());
+
+    QStatusTipEvent tip(QStringLiteral("a status tip"));
+    QCoreApplication::sendEvent(surface, &tip);
+    QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
+    QCOMPARE(bar->currentMessage(), QString());
+}
+
+void tst_MainFrame::doubleClicksIgnored()
+{
+    QWidget *toolBar = frame()->findChild<QToolBar *>();
+    for (bool maximized : {true, false}) {
+        if (maximized)
+            frame()->showMaximized();
+        else
+            frame()->showNormal();
+        const Qt::WindowStates state = frame()->windowState();
+        QTest::mouseDClick(frame(), Qt::LeftButton, {}, QPoint(frame()->width() / 2, toolBar->height() / 2));
+        QTest::qWait(100);
+        QCOMPARE(frame()->windowState(), state);
+        QVERIFY(frame()->isVisible());
+    }
+}
+
+// Ctrl+N re-creates the document: the frame goes back to its centred rectangle, the portal is
+// loaded again and the caption is the empty document title with the base title.
+void tst_MainFrame::newDocument()
+{
+    frame()->showNormal();
+    frame()->move(20, 30);
+    frame()->resize(400, 300);
+    QVERIFY(loadPage(QStringLiteral("/page/elsewhere")));
+    const int portalLoads = m_server.requests().count("/page/portal?n=%E9%97%A8%E6%88%B7");
+    const QRect centred = centredFrameRect(QSize(1366, 768));
+    QCOMPARE(centred, QRect(183, 84, 1000, 600));
+
+    QTest::keyClick(view()->focusProxy(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(frame()->frameGeometry(), centred);
+    QCOMPARE(frame()->windowTitle(), QStringLiteral(" - Quorvel"));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/portal?n=%E9%97%A8%E6%88%B7"), portalLoads + 1,
+                              20000);
+}
+
+// Cut, copy and paste of the key table work on the page; undo, which has no handler, does
+// nothing even in a text field, where the browser would otherwise undo.
+void tst_MainFrame::editingKeys()
+{
+    QVERIFY(loadPage(QStringLiteral("/page/form")));
+    CQuorvelView *v = view();
+    QWidget *surface = v->focusProxy();
+    surface->setFocus();
+    const auto field = [&] { return runJavaScript(v, QStringLiteral("document.getElementById('field').value")).toString(); };
+    runJavaScript(v, QStringLiteral("document.getElementById('field').focus()"));
+    QTest::keyClicks(surface, QStringLiteral("abc"));
+    QTRY_COMPARE(field(), QStringLiteral("abc"));
+
+    QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(surface, Qt::Key_Backspace, Qt::AltModifier);
+    QTest::qWait(300);
+    QCOMPARE(field(), QStringLiteral("abc"));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(surface, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(surface, Qt::Key_X, Qt::ControlModifier);
+    QTRY_COMPARE(field(), QString());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+    QTest::keyClick(surface, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(field(), QStringLiteral("abc"));
+    QTest::keyClick(surface, Qt::Key_Insert, Qt::ShiftModifier);
+    QTRY_COMPARE(field(), QStringLiteral("abcabc"));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(surface, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(surface, Qt::Key_Insert, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abcabc"));
+    QTest::keyClick(surface, Qt::Key_Delete, Qt::ShiftModifier);
+    QTRY_COMPARE(field(), QString());
+
+    QTest::keyClick(surface, Qt::Key_F6);
+    QTest::keyClick(surface, Qt::Key_F6, Qt::ShiftModifier);
+    QTest::qWait(200);
+    QCOMPARE(v->url(), m_server.url(QStringLiteral("/page/form")));
+}
+
+void tst_MainFrame::documentKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialogTitle");
+    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QString::fromUtf8(Strings::OpenDialogTitle);
+    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << QString::fromUtf8(Strings::SaveAsDialogTitle);
+}
+
+// Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file.
+void tst_MainFrame::documentKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, dialogTitle);
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    QString seen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            seen = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    answer.start(20);
+    QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
+    QTRY_COMPARE(seen, dialogTitle);
+}
+
+int main(int argc, char **argv)
+{
+    prepareWebEngine();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The application object reads the process's arguments as its command line: it gets none,
+    // the test's own go to the test runner.
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    tst_MainFrame test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainframe.moc"

@@ -1,0 +1,762 @@
+#include "BitmapButton.h"
+#include "CLogin.h"
+#include "CQuorvelApp.h"
+#include "CredentialsFile.h"
+#include "LoginSession.h"
+#include "MyOPCStatic.h"
+#include "PrivateUserDirs.h"
+#include "ReplyText.h"
+#include "ResourceIds.h"
+#include "ScriptedPeer.h"
+#include "Strings.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QByteArray kSuccessReply = loginResultReply("http://portal.test/home?id=7&amp;ver=1");
+const char kRewrittenAddress[] = "http://portal.test/home?id=7&ver=430";
+
+// Records what the dialog hands to the user's browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void openUrl(const QUrl &url) { urls.append(url); }
+};
+
+bool guardIsFree()
+{
+    InFlightGuard &guard = LoginSession::instance().m_inFlight;
+    if (!guard.TryLock())
+        return false;
+    guard.Unlock();
+    return true;
+}
+
+} // namespace
+
+// The login dialog as the user meets it, offscreen, against a scripted login service.
+class TestCLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void templateLayout();
+    void backgroundReadAtEveryPaint();
+    void startWithoutCredentialsFile();
+    void startWithCredentialsFile_data();
+    void startWithCredentialsFile();
+    void promptsFollowTheFocus();
+    void promptsFollowTheMouse();
+    void loginRequest_data();
+    void loginRequest();
+    void quit_data();
+    void quit();
+    void requestWhileInFlightIsIgnored();
+    void rejectedInput_data();
+    void rejectedInput();
+    void credentialsFileWritten_data();
+    void credentialsFileWritten();
+    void successEndsWithIdOk();
+    void failureShowsItsTextAndAllowsAnotherAttempt_data();
+    void failureShowsItsTextAndAllowsAnotherAttempt();
+    void keysThatDismissTheMessageDoNotAct();
+    void webPages_data();
+    void webPages();
+
+private:
+    void setProgramDirectory(const QString &path);
+    QString dataPath() const { return m_programDir->filePath(QStringLiteral("data.dat")); }
+    void writeDataFile(const QByteArray &bytes);
+    QByteArray dataFile() const;
+    // Shows the dialog as start-up does and waits until it is the active window.
+    bool start(CLogin &dlg);
+    void fill(CLogin &dlg, const QString &account, const QString &password);
+    static QString prompt(CLogin &dlg) { return dlg.findChild<MyOPCStatic *>(QStringLiteral("prompt"))->text(); }
+    template<typename T> static T *control(CLogin &dlg, const char *name)
+    {
+        return dlg.findChild<T *>(QLatin1String(name));
+    }
+    // The worker's message box over the dialog, once it is up; null after timeoutMs.
+    static QMessageBox *messageBox(CLogin &dlg, int timeoutMs = 10000);
+
+    PrivateUserDirs m_userDirs;
+    std::unique_ptr<QTemporaryDir> m_programDir;
+    std::unique_ptr<ScriptedPeer> m_peer;
+    UrlRecorder m_browser;
+    char m_portalUrl[500] = {};
+};
+
+void TestCLogin::initTestCase()
+{
+    QVERIFY(m_userDirs.isValid());
+    qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
+}
+
+void TestCLogin::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TestCLogin::init()
+{
+    m_programDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programDir->isValid());
+    setProgramDirectory(m_programDir->path() + QLatin1Char('/'));
+    // The background as the build ships it beside the program.
+    QVERIFY(QDir(m_programDir->path()).mkpath(QStringLiteral("Res")));
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG.bmp"),
+                        m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"))));
+    m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("0")));
+    qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
+    std::memset(m_portalUrl, 0, sizeof m_portalUrl);
+    m_browser.urls.clear();
+}
+
+void TestCLogin::cleanup()
+{
+    m_peer.reset();
+    // Every test leaves the in-flight guard free for the next.
+    QTRY_VERIFY(guardIsFree());
+}
+
+void TestCLogin::setProgramDirectory(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    QVERIFY(bytes.size() < int(sizeof theApp.m_szAppDir));
+    std::memset(theApp.m_szAppDir, 0, sizeof theApp.m_szAppDir);
+    std::memcpy(theApp.m_szAppDir, bytes.constData(), bytes.size());
+}
+
+void TestCLogin::writeDataFile(const QByteArray &bytes)
+{
+    QFile file(dataPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray TestCLogin::dataFile() const
+{
+    QFile file(dataPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool TestCLogin::start(CLogin &dlg)
+{
+    dlg.m_pszPortalUrl = m_portalUrl;
+    dlg.show();
+    return QTest::qWaitForWindowActive(&dlg);
+}
+
+void TestCLogin::fill(CLogin &dlg, const QString &account, const QString &password)
+{
+    control<QLineEdit>(dlg, "account")->setText(account);
+    control<QLineEdit>(dlg, "password")->setText(password);
+}
+
+QMessageBox *TestCLogin::messageBox(CLogin &dlg, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (QMessageBox *box : dlg.findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                return box;
+        }
+        QTest::qWait(5);
+    } while (!deadline.hasExpired());
+    return nullptr;
+}
+
+void TestCLogin::templateLayout()
+{
+    CLogin dlg;
+    QVERIFY(start(dlg));
+
+    QCOMPARE(dlg.size(), QSize(609, 278));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(dlg.isWindow());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(dlg.frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(dlg.frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    struct Expected { const char *name; QRect geometry; bool visible; bool enabled; };
+    const Expected controls[] = {
+        { "login", QRect(518, 200, 78, 26), true, true },
+        { "account", QRect(57, 202, 135, 24), true, true },
+        { "password", QRect(252, 202, 134, 24), true, true },
+        { "prompt", QRect(27, 250, 342, 21), true, false },
+        { "quit", QRect(579, 10, 15, 16), true, true },
+        { "company", QRect(152, 42, 95, 20), false, false },
+        { "forgotPassword", QRect(375, 244, 66, 23), true, true },
+        { "cannotLogin", QRect(450, 244, 65, 23), true, true },
+        { "contactService", QRect(522, 244, 65, 23), true, true },
+        { "remember", QRect(480, 206, 12, 13), true, true },
+    };
+    for (const Expected &expected : controls) {
+        QWidget *widget = dlg.findChild<QWidget *>(QLatin1String(expected.name));
+        QVERIFY2(widget, expected.name);
+        QCOMPARE(widget->geometry(), expected.geometry);
+        QCOMPARE(widget->isVisible(), expected.visible);
+        QCOMPARE(widget->isEnabled(), expected.enabled);
+    }
+
+    QCOMPARE(control<QPushButton>(dlg, "forgotPassword")->text(), text(Strings::ForgotPasswordButton));
+    QCOMPARE(control<QPushButton>(dlg, "cannotLogin")->text(), text(Strings::CannotLoginButton));
+    QCOMPARE(control<QPushButton>(dlg, "contactService")->text(), text(Strings::ContactServiceButton));
+    QCOMPARE(control<QLineEdit>(dlg, "password")->echoMode(), QLineEdit::Password);
+    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+    QCOMPARE(control<MyOPCStatic>(dlg, "prompt")->alignment(), Qt::AlignCenter);
+
+    // The tab order is the template's order, over the controls that take the focus.
+    const char *tabOrder[] = { "login", "account", "password", "quit", "forgotPassword",
+                               "cannotLogin", "contactService", "remember" };
+    QWidget *first = control<QWidget>(dlg, tabOrder[0]);
+    first->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i <= std::size(tabOrder); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 QLatin1String(tabOrder[i % std::size(tabOrder)]));
+    }
+
+    // The bitmap buttons show their images: normal, focused, pressed.
+    auto *login = control<BitmapButton>(dlg, "login");
+    const QImage normal(QStringLiteral(":/bitmaps/%1").arg(IDB_LOGIN_NORMAL));
+    const QImage pressed(QStringLiteral(":/bitmaps/%1").arg(IDB_LOGIN_PRESSED));
+    QVERIFY(normal != pressed);
+    const QPoint probe(39, 2);
+    QVERIFY(normal.pixel(probe) != pressed.pixel(probe));
+    control<QLineEdit>(dlg, "account")->setFocus();
+    QCOMPARE(login->grab().toImage().pixel(probe), normal.pixel(probe));
+    login->setFocus();
+    QCOMPARE(login->grab().toImage().pixel(probe), pressed.pixel(probe));
+    control<QLineEdit>(dlg, "account")->setFocus();
+    login->setDown(true);
+    QCOMPARE(login->grab().toImage().pixel(probe), pressed.pixel(probe));
+    login->setDown(false);
+
+    auto *quit = control<BitmapButton>(dlg, "quit");
+    const QImage quitNormal(QStringLiteral(":/bitmaps/%1").arg(IDB_QUIT_NORMAL));
+    const QImage quitPressed(QStringLiteral(":/bitmaps/%1").arg(IDB_QUIT_PRESSED));
+    QCOMPARE(quitNormal.size(), QSize(16, 16));
+    QCOMPARE(normal.size(), QSize(78, 26));
+    const QPoint tile(2, 8);
+    QVERIFY(quitNormal.pixel(tile) != quitPressed.pixel(tile));
+    QCOMPARE(quit->grab().toImage().pixel(tile), quitNormal.pixel(tile));
+    quit->setDown(true);
+    QCOMPARE(quit->grab().toImage().pixel(tile), quitPressed.pixel(tile));
+    quit->setDown(false);
+}
+
+void TestCLogin::backgroundReadAtEveryPaint()
+{
+    const QString file = m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"));
+    const QImage shipped(file);
+    QCOMPARE(shipped.size(), QSize(609, 278));
+
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    const QPoint probe(300, 60);   // in the banner, clear of every control
+    QCOMPARE(dlg.grab().toImage().pixel(probe), shipped.pixel(probe));
+
+    // A replaced file shows at the next paint, stretched over the whole client area.
+    QImage half(300, 100, QImage::Format_RGB32);
+    half.fill(QColor(10, 200, 30));
+    QVERIFY(half.save(file, "BMP"));
+    QCOMPARE(dlg.grab().toImage().pixel(probe), qRgb(10, 200, 30));
+    QCOMPARE(dlg.grab().toImage().pixel(605, 5), qRgb(10, 200, 30));
+
+    // Without a readable file the default background stays.
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(dlg.grab().toImage().pixel(probe), dlg.palette().color(QPalette::Window).rgb());
+    QFile broken(file);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("BM not really");
+    broken.close();
+    QCOMPARE(dlg.grab().toImage().pixel(probe), dlg.palette().color(QPalette::Window).rgb());
+}
+
+void TestCLogin::startWithoutCredentialsFile()
+{
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    QVERIFY(control<QLineEdit>(dlg, "account")->text().isEmpty());
+    QVERIFY(control<QLineEdit>(dlg, "password")->text().isEmpty());
+    QVERIFY(!control<QCheckBox>(dlg, "remember")->isChecked());
+    // No control has the focus: the dialog keeps it itself.
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(!focus || focus == &dlg);
+    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+}
+
+void TestCLogin::startWithCredentialsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("ticked");
+
+    QTest::newRow("account without line end") << QByteArray("abc") << QStringLiteral("abc") << QString() << true;
+    QTest::newRow("password in clear") << QByteArray("demo01\r\nsecret") << QStringLiteral("demo01")
+                                       << QStringLiteral("secret") << true;
+    QTest::newRow("GBK account") << QByteArray("\xB2\xE2\xCA\xD4\r\npw") << QStringLiteral("测试")
+                                 << QStringLiteral("pw") << true;
+    QTest::newRow("first line empty") << QByteArray("\r\nsecret") << QString() << QString() << false;
+    QTest::newRow("empty file") << QByteArray() << QString() << QString() << false;
+}
+
+void TestCLogin::startWithCredentialsFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(bool, ticked);
+    writeDataFile(file);
+
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    QCOMPARE(control<QLineEdit>(dlg, "account")->text(), account);
+    QCOMPARE(control<QLineEdit>(dlg, "password")->text(), password);
+    QCOMPARE(control<QCheckBox>(dlg, "remember")->isChecked(), ticked);
+    // The file was opened: the first tab stop, the login button, has the focus.
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "login"));
+}
+
+void TestCLogin::promptsFollowTheFocus()
+{
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    auto *account = control<QLineEdit>(dlg, "account");
+    auto *password = control<QLineEdit>(dlg, "password");
+
+    QTest::mouseClick(account, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), account);
+    QCOMPARE(prompt(dlg), text(Strings::PromptAccount));
+
+    QTest::keyClick(account, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+
+    QTest::keyClick(password, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "quit"));
+    QCOMPARE(prompt(dlg), text(Strings::PromptWelcome));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+    // Focus straight from one field to the other: the other's prompt wins.
+    account->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(prompt(dlg), text(Strings::PromptAccount));
+}
+
+void TestCLogin::promptsFollowTheMouse()
+{
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    auto *login = control<QWidget>(dlg, "login");
+    auto *password = control<QLineEdit>(dlg, "password");
+
+    QTest::mouseMove(&dlg, QPoint(300, 60));
+    QTest::mouseMove(login, login->rect().center());
+    QTRY_COMPARE(prompt(dlg), text(Strings::PromptLoginHover));
+    QTest::mouseMove(&dlg, QPoint(300, 60));
+    QTRY_COMPARE(prompt(dlg), text(Strings::PromptWelcome));
+
+    // Hover while the password field has the focus; leaving shows the welcome text.
+    password->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+    QTest::mouseMove(login, login->rect().center());
+    QTRY_COMPARE(prompt(dlg), text(Strings::PromptLoginHover));
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::mouseMove(&dlg, QPoint(300, 60));
+    QTRY_COMPARE(prompt(dlg), text(Strings::PromptWelcome));
+}
+
+void TestCLogin::loginRequest_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("login button clicked") << QStringLiteral("click");
+    QTest::newRow("Enter with no control focused") << QStringLiteral("enter-dialog");
+    QTest::newRow("Enter in the password field") << QStringLiteral("enter-password");
+    QTest::newRow("Enter on the quit button") << QStringLiteral("enter-quit");
+    QTest::newRow("Enter on the remember box") << QStringLiteral("enter-remember");
+    QTest::newRow("Space on the focused login button") << QStringLiteral("space-login");
+}
+
+void TestCLogin::loginRequest()
+{
+    QFETCH(QString, how);
+    // The fastest answer: the worker may be done before the key is released.
+    m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
+
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QSignalSpy finished(&dlg, &QDialog::finished);
+
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    } else if (how == QLatin1String("enter-dialog")) {
+        QCOMPARE(QApplication::focusWidget(), &dlg);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+    } else if (how == QLatin1String("space-login")) {
+        control<QWidget>(dlg, "login")->setFocus();
+        QTest::keyClick(control<QWidget>(dlg, "login"), Qt::Key_Space);
+    } else {
+        const char *name = how == QLatin1String("enter-password") ? "password"
+                         : how == QLatin1String("enter-quit")     ? "quit"
+                                                                  : "remember";
+        QWidget *target = control<QWidget>(dlg, name);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Enter);
+    }
+
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), IDOK);
+    QCOMPARE(dlg.result(), IDOK);
+    QCOMPARE(m_portalUrl, kRewrittenAddress);
+    // Exactly one request, although Enter reached the dialog as a press and a release.
+    QTest::qWait(100);
+    QCOMPARE(m_peer->connectionCount(), 1);
+    const QByteArray request = m_peer->requests().value(0);
+    QVERIFY(request.contains("<ns1:strLoginId>demo01</ns1:strLoginId>"));
+    QVERIFY(request.contains("<ns1:strPwd>secret</ns1:strPwd>"));
+    QVERIFY(request.contains("<ns1:EntName></ns1:EntName>"));
+}
+
+void TestCLogin::quit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("quit button") << QStringLiteral("button");
+    QTest::newRow("Escape with no control focused") << QStringLiteral("escape-dialog");
+    QTest::newRow("Escape in the account field") << QStringLiteral("escape-account");
+    QTest::newRow("window closed") << QStringLiteral("close");
+}
+
+void TestCLogin::quit()
+{
+    QFETCH(QString, how);
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QSignalSpy finished(&dlg, &QDialog::finished);
+
+    if (how == QLatin1String("button")) {
+        QTest::mouseClick(control<QWidget>(dlg, "quit"), Qt::LeftButton);
+    } else if (how == QLatin1String("escape-dialog")) {
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    } else if (how == QLatin1String("escape-account")) {
+        control<QWidget>(dlg, "account")->setFocus();
+        QTest::keyClick(control<QWidget>(dlg, "account"), Qt::Key_Escape);
+    } else {
+        QVERIFY(dlg.close());
+    }
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), IDCANCEL);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(m_peer->connectionCount(), 0);
+    QCOMPARE(dataFile(), QByteArray("(missing)"));
+}
+
+void TestCLogin::requestWhileInFlightIsIgnored()
+{
+    m_peer->setAnswer(ScriptedPeer::silent());
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    control<QCheckBox>(dlg, "remember")->setChecked(true);
+
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QVERIFY(m_peer->waitForRequests(1, 10000));
+    const QByteArray remembered = dataFile();
+    QVERIFY(remembered.startsWith("demo01\r\n"));
+
+    // Requests of every kind while the first is in flight: nothing read, shown, started or
+    // written, even with other input and the box unticked.
+    fill(dlg, QString(), QStringLiteral("other"));
+    control<QCheckBox>(dlg, "remember")->setChecked(false);
+    const QString label = prompt(dlg);
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::keyClick(control<QWidget>(dlg, "login"), Qt::Key_Return);
+    dlg.setFocus();
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QTest::qWait(200);
+    QCOMPARE(m_peer->connectionCount(), 1);
+    QCOMPARE(prompt(dlg), label);
+    QCOMPARE(dataFile(), remembered);
+    QCOMPARE(LoginSession::instance().m_strAccount, QByteArray("demo01"));
+
+    // The service drops the connection: the failure shows and the guard is freed once the
+    // user has dismissed it.
+    m_peer.reset();
+    QMessageBox *box = messageBox(dlg);
+    QVERIFY(box);
+    QCOMPARE(box->text(), text(Strings::LoginCallFailed));
+    QVERIFY(!guardIsFree());
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guardIsFree());
+    QVERIFY(dlg.isVisible());
+}
+
+void TestCLogin::rejectedInput_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+
+    const QString accountText = text(Strings::AccountLengthRejected);
+    const QString passwordText = text(Strings::PasswordLengthRejected);
+    QTest::newRow("empty account") << QString() << QStringLiteral("secret") << accountText;
+    QTest::newRow("account of 21 bytes") << QString(21, QLatin1Char('a')) << QStringLiteral("secret") << accountText;
+    QTest::newRow("eleven Chinese characters") << QStringLiteral("信息服务中心订阅门户网") << QStringLiteral("secret")
+                                               << accountText;
+    QTest::newRow("empty password") << QStringLiteral("demo01") << QString() << passwordText;
+    QTest::newRow("password of 19 bytes") << QStringLiteral("demo01") << QString(19, QLatin1Char('p')) << passwordText;
+    QTest::newRow("both wrong") << QString() << QString(19, QLatin1Char('p')) << accountText;
+}
+
+void TestCLogin::rejectedInput()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    writeDataFile("kept\r\nold");
+    LoginSession::instance().m_strAccount = "before";
+
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, account, password);
+    control<QCheckBox>(dlg, "remember")->setChecked(false);
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+
+    QCOMPARE(prompt(dlg), expected);
+    QVERIFY(guardIsFree());
+    QCOMPARE(dataFile(), QByteArray("kept\r\nold"));
+    QCOMPARE(LoginSession::instance().m_strAccount, QByteArray("before"));
+    QCOMPARE(control<QLineEdit>(dlg, "account")->text(), account);
+    QCOMPARE(control<QLineEdit>(dlg, "password")->text(), password);
+    QTest::qWait(50);
+    QCOMPARE(m_peer->connectionCount(), 0);
+    QVERIFY(dlg.isVisible());
+
+    // The guard is free: a corrected request goes out at once.
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QMessageBox *box = messageBox(dlg);
+    QVERIFY(box);
+    QCOMPARE(m_peer->connectionCount(), 1);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guardIsFree());
+}
+
+void TestCLogin::credentialsFileWritten_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("ticked, login fails") << true << loginResultReply("0");
+    QTest::newRow("unticked, login fails") << false << loginResultReply("0");
+    QTest::newRow("ticked, login succeeds") << true << kSuccessReply;
+    QTest::newRow("unticked, login succeeds") << false << kSuccessReply;
+}
+
+void TestCLogin::credentialsFileWritten()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QByteArray, reply);
+    m_peer->setAnswer(ScriptedPeer::reply(reply));
+    writeDataFile("old\r\nold");
+
+    {
+        CLogin dlg;
+        QVERIFY(start(dlg));
+        fill(dlg, QStringLiteral("测试"), QStringLiteral("p&ss<word>"));
+        control<QCheckBox>(dlg, "remember")->setChecked(ticked);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+
+        if (reply == kSuccessReply) {
+            QTRY_COMPARE(finished.size(), 1);
+        } else {
+            QMessageBox *box = messageBox(dlg);
+            QVERIFY(box);
+            box->button(QMessageBox::Ok)->click();
+            QTRY_VERIFY(guardIsFree());
+        }
+    }
+
+    if (!ticked) {
+        QCOMPARE(dataFile(), QByteArray());
+        return;
+    }
+    const QByteArray file = dataFile();
+    QVERIFY(file.startsWith("\xB2\xE2\xCA\xD4\r\n"));
+    QVERIFY(!file.contains("p&ss<word>"));
+    const std::optional<RememberedCredentials> read = ReadCredentialsFile(dataPath());
+    QVERIFY(read);
+    QCOMPARE(read->account, QByteArray("\xB2\xE2\xCA\xD4"));
+    QCOMPARE(read->password, QByteArray("p&ss<word>"));
+
+    // The next start shows them again.
+    CLogin next;
+    QVERIFY(start(next));
+    QCOMPARE(control<QLineEdit>(next, "account")->text(), QStringLiteral("测试"));
+    QCOMPARE(control<QLineEdit>(next, "password")->text(), QStringLiteral("p&ss<word>"));
+    QVERIFY(control<QCheckBox>(next, "remember")->isChecked());
+}
+
+void TestCLogin::successEndsWithIdOk()
+{
+    m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
+    CLogin dlg;
+    dlg.m_pszPortalUrl = m_portalUrl;
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QTimer::singleShot(0, &dlg, [&] {
+        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    });
+
+    // As start-up runs it: exec() returns IDOK once the worker has stored the address and ended.
+    QCOMPARE(dlg.exec(), IDOK);
+    QCOMPARE(m_portalUrl, kRewrittenAddress);
+    QVERIFY(guardIsFree());
+    QCOMPARE(m_peer->connectionCount(), 1);
+}
+
+void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("addressStored");
+
+    QTest::newRow("rejected by the service") << loginResultReply("0 unknown") << text(Strings::LoginRejected) << false;
+    QTest::newRow("unusable reply") << loginResultReply("x") << text(Strings::LoginError) << false;
+    QTest::newRow("no result") << soap12Reply(loginResponse(QByteArray())) << text(Strings::LoginError) << false;
+    QTest::newRow("address without version") << loginResultReply("http://portal.test/home")
+                                             << text(Strings::VersionError) << true;
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "Content-Type: text/plain\r\n")
+                              << text(Strings::LoginCallFailed) << false;
+    QTest::newRow("connection dropped") << QByteArray() << text(Strings::LoginCallFailed) << false;
+}
+
+void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, expected);
+    QFETCH(bool, addressStored);
+    m_peer->setAnswer(reply.isEmpty() ? ScriptedPeer::closeEarly() : ScriptedPeer::reply(reply));
+
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+
+    QMessageBox *box = messageBox(dlg);
+    QVERIFY(box);
+    QCOMPARE(box->text(), expected);
+    QCOMPARE(box->windowTitle(), text(Strings::LoginMessageCaption));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+    // Modal to the dialog, which takes no input while the box is up.
+    QCOMPARE(box->parentWidget(), &dlg);
+    QVERIFY(box->isModal() || box->windowModality() != Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), box);
+    QCOMPARE(QByteArray(m_portalUrl), addressStored ? QByteArray("http://portal.test/home") : QByteArray());
+    QVERIFY(!guardIsFree());
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guardIsFree());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(finished.size(), 0);
+
+    // Another attempt, this time accepted by the service.
+    m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
+    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(dlg.result(), IDOK);
+    QCOMPARE(m_portalUrl, kRewrittenAddress);
+    QCOMPARE(m_peer->connectionCount(), 2);
+}
+
+void TestCLogin::keysThatDismissTheMessageDoNotAct()
+{
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QCOMPARE(QApplication::focusWidget(), &dlg);
+
+    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QMessageBox *box = messageBox(dlg);
+        QVERIFY(box);
+        // The key goes down in the box, which closes, and comes up over the dialog.
+        QTest::keyPress(box, key);
+        QVERIFY(!box->isVisible());
+        QTRY_VERIFY(guardIsFree());
+        // The window system gives the dialog back the keyboard.
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(QApplication::focusWidget(), &dlg);
+        QTest::keyRelease(&dlg, key);
+        QTest::qWait(100);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(messageBox(dlg, 0) == nullptr);
+    }
+    QCOMPARE(m_peer->connectionCount(), 2);
+}
+
+void TestCLogin::webPages_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("忘记密码") << QByteArray("forgotPassword") << QStringLiteral("http://portal.test:8080/getpwd");
+    QTest::newRow("无法登陆") << QByteArray("cannotLogin") << QStringLiteral("http://portal.test:8080/services");
+    QTest::newRow("联系客服") << QByteArray("contactService") << QStringLiteral("http://portal.test:8080/contact_us");
+}
+
+void TestCLogin::webPages()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QString, address);
+    CLogin dlg;
+    QVERIFY(start(dlg));
+
+    QTest::mouseClick(control<QWidget>(dlg, button.constData()), Qt::LeftButton);
+    QCOMPARE(m_browser.urls, QList<QUrl>{ QUrl(address) });
+
+    // Enter on the focused button opens its page too, and starts no login.
+    control<QWidget>(dlg, button.constData())->setFocus();
+    QTest::keyClick(control<QWidget>(dlg, button.constData()), Qt::Key_Return);
+    QCOMPARE(m_browser.urls.size(), 2);
+    QCOMPARE(m_browser.urls.last(), QUrl(address));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+}
+
+QTEST_MAIN(TestCLogin)
+#include "tst_clogin.moc"

@@ -1,0 +1,84 @@
+#include "PrivateUserDirs.h"
+#include "ScriptedPeer.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+// Quitting the login dialog while the login service has the request and never answers: the
+// program ends at once, cleanly, with the worker still waiting on the service. In the
+// ThreadSanitizer build this also shows that the worker touches nothing of the dialog,
+// LoginSession or the portal buffer while they go away.
+class TestLoginQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void quitDuringLogin_data();
+    void quitDuringLogin();
+};
+
+void TestLoginQuit::quitDuringLogin_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("dropAfterQuit");
+    QTest::newRow("quit button") << QStringLiteral("button") << false;
+    QTest::newRow("Escape") << QStringLiteral("escape") << false;
+    QTest::newRow("window closed") << QStringLiteral("close") << false;
+    // The worker's call ends while the program goes down: it must still keep its hands off.
+    QTest::newRow("quit button, then the service drops the connection") << QStringLiteral("button") << true;
+}
+
+void TestLoginQuit::quitDuringLogin()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, dropAfterQuit);
+    PrivateUserDirs userDirs;
+    QVERIFY(userDirs.isValid());
+    auto peer = std::make_unique<ScriptedPeer>(ScriptedPeer::silent());
+
+    // The program finds data.dat beside itself: a copy of its own in a folder of the test's.
+    QTemporaryDir programDir;
+    QVERIFY(programDir.isValid());
+    const QString program = programDir.filePath(QStringLiteral("Quorvel"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/login_quit_probe"), program));
+
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(peer->hostSetting()));
+    probe.setProcessEnvironment(environment);
+    probe.start(program, { how });
+    QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+
+    const bool requested = peer->waitForRequests(1, 60000);
+    QVERIFY2(requested, probe.readAllStandardError().constData());
+
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    probe.write("quit\n");
+    probe.waitForBytesWritten();
+    if (dropAfterQuit) {
+        QCOMPARE(peer->requests().size(), 1);
+        peer.reset();
+    }
+    const bool ended = probe.waitForFinished(1000);
+    const qint64 elapsed = sinceQuit.elapsed();
+    if (!ended) {
+        probe.kill();
+        probe.waitForFinished();
+    }
+    const QByteArray errors = probe.readAllStandardError();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(elapsed)));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+    QCOMPARE(probe.exitCode(), 0);
+    if (peer)
+        QCOMPARE(peer->requests().size(), 1);
+    // Nothing was remembered: the box was unticked.
+    QCOMPARE(QFileInfo(programDir.filePath(QStringLiteral("data.dat"))).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLoginQuit)
+#include "tst_loginquit.moc"

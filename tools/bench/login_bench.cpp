@@ -1,0 +1,114 @@
+// The login exchange's cost on loopback: sequential exchanges of the proxy (constructed per
+// exchange, as the worker does) against the scripted peer, and, in the same run and interleaved
+// with them, a plain-socket client that sends the same request bytes and reads the same reply.
+// Prints both medians and their ratio; the target is a ratio of at most 1.5.
+//
+// Usage: login_bench [exchanges]   (default 2000)
+
+#include "LoginServiceProxy.h"
+#include "ReplyText.h"
+#include "ScriptedPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool proxyExchange()
+{
+    char company[] = "", account[] = "\xB2\xE2\xCA\xD4", password[] = "pa&<>\"ss";
+    LoginServiceProxy proxy;
+    _ns1__CheckUserRegisterCode request;
+    request.EntName = company;
+    request.strLoginId = account;
+    request.strPwd = password;
+    _ns1__CheckUserRegisterCodeResponse response;
+    return proxy.CheckUserRegisterCode(&request, response) == SOAP_OK && response.CheckUserRegisterCodeResult;
+}
+
+// Sends the bytes and reads the reply to its end (the peer closes after it).
+qsizetype plainExchange(quint16 port, const QByteArray &request)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    qsizetype received = -1;
+    if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        received = 0;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(s, buffer, sizeof buffer, 0)) > 0)
+            received += n;
+    }
+    ::close(s);
+    return received;
+}
+
+double medianMicroseconds(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int exchanges = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const QByteArray reply = loginResultReply("http://portal.example.com/home?id=7&amp;ver=1");
+    const qsizetype replySize = reply.size();
+    ScriptedPeer peer(ScriptedPeer::reply(reply));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+
+    // The plain client replays the proxy's own request.
+    if (!proxyExchange() || !peer.waitForRequests(1, 5000)) {
+        std::fprintf(stderr, "login_bench: the proxy's first exchange failed\n");
+        return 1;
+    }
+    const QByteArray request = peer.requests().first();
+
+    std::vector<double> proxyTimes, plainTimes;
+    proxyTimes.reserve(size_t(exchanges));
+    plainTimes.reserve(size_t(exchanges));
+    for (int i = 0; i < exchanges; ++i) {
+        Clock::time_point start = Clock::now();
+        if (!proxyExchange()) {
+            std::fprintf(stderr, "login_bench: proxy exchange %d failed\n", i);
+            return 1;
+        }
+        proxyTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+
+        start = Clock::now();
+        if (plainExchange(peer.port(), request) != replySize) {
+            std::fprintf(stderr, "login_bench: plain exchange %d failed\n", i);
+            return 1;
+        }
+        plainTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+
+    const double proxy = medianMicroseconds(proxyTimes);
+    const double plain = medianMicroseconds(plainTimes);
+    std::printf("login exchanges on loopback: %d each, request %lld bytes, reply %lld bytes\n", exchanges,
+                static_cast<long long>(request.size()), static_cast<long long>(replySize));
+    std::printf("proxy median:        %8.1f us\n", proxy);
+    std::printf("plain socket median: %8.1f us\n", plain);
+    std::printf("ratio:               %8.2f (target at most 1.50)\n", proxy / plain);
+    return 0;
+}
