@@ -83,8 +83,9 @@ void TestDemoSite::rejectsBadAccountFiles_data()
     QTest::newRow("unknown state") << QByteArray("demo closed " + hash) << "1: state must be active or lapsed";
     QTest::newRow("password in clear") << QByteArray("demo active demo1234")
                                        << "1: not a password hash (make one with --hash-password)";
-    QTest::newRow("cut hash") << QByteArray("demo active " + hash.left(hash.size() - 20))
-                              << "1: not a password hash (make one with --hash-password)";
+    for (const int cut : {1, 5, 20})
+        QTest::addRow("hash cut by %d", cut) << QByteArray("demo active " + hash.left(hash.size() - cut))
+                                             << "1: not a password hash (make one with --hash-password)";
     QTest::newRow("listed twice") << QByteArray("demo active " + hash + "\ndemo lapsed " + hash)
                                   << "2: account demo is listed twice";
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include <sodium.h>
 
@@ -17,8 +18,11 @@ bool sodiumReady()
 
 bool isHashString(const QByteArray &hash)
 {
-    // The library reads the parameters back from the string; -1 means it is no hash string.
-    return hash.size() < crypto_pwhash_STRBYTES
+    // The library's strings hold a 16-byte salt and a 32-byte hash in unpadded base64; it reads
+    // the parameters back (-1: no hash string) but would take a hash cut short.
+    static const QRegularExpression form(QStringLiteral(
+        "^\\$argon2id?\\$v=19\\$m=\\d+,t=\\d+,p=\\d+\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
+    return hash.size() < crypto_pwhash_STRBYTES && form.match(QString::fromLatin1(hash)).hasMatch()
         && crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
