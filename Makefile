@@ -4,11 +4,12 @@
 # make bench the benchmarks: the login exchange (proxy against a plain socket client on loopback),
 #            start to login dialog shown (against a bare Qt dialog), login reply to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb
+# make package  the Debian package, build/quorvel_<version>_amd64.deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan bench clean
+.PHONY: all setup build run test test-plain test-asan test-tsan bench package clean
 
 all: build
 
@@ -21,6 +22,9 @@ build: setup
 
 run: build
 	tools/run.sh
+
+package: build
+	cd build && cpack -G DEB
 
 test-plain: build
 	cd build && $(CTEST)
