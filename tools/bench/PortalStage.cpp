@@ -37,6 +37,20 @@ QByteArray headerValue(const QByteArray &head, const QByteArray &name)
     return QByteArray();
 }
 
+QByteArray statusLine(int status)
+{
+    switch (status) {
+    case 200:
+        return "200 OK";
+    case 403:
+        return "403 Forbidden";
+    case 404:
+        return "404 Not Found";
+    default:
+        return QByteArray::number(status) + " Error";
+    }
+}
+
 QByteArray response(const QByteArray &status, const QByteArray &type, const QByteArray &body)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
@@ -149,7 +163,8 @@ bool PortalStage::answer(int connection, const QByteArray &head, const QByteArra
             if (!m_pageRequested)
                 m_pageRequested = arrived;
         }
-        return sendAll(connection, response("200 OK", "text/html; charset=utf-8", m_page(target)));
+        const auto [status, html] = m_page(target);
+        return sendAll(connection, response(statusLine(status), "text/html; charset=utf-8", html));
     }
     if (method == "GET" && path == BeaconPath) {
         {
@@ -161,7 +176,7 @@ bool PortalStage::answer(int connection, const QByteArray &head, const QByteArra
         }
         return sendAll(connection, "HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n\r\n");
     }
-    return sendAll(connection, response("404 Not Found", "text/plain", "not here\n"));
+    return sendAll(connection, response(statusLine(404), "text/plain", "not here\n"));
 }
 
 void PortalStage::reset()

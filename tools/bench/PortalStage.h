@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 // The portal operator's side of a run, played by the benchmark on 127.0.0.1 so that it sees
 // the exact moments: the login service (every POST to its path gets the login reply that
@@ -20,9 +21,10 @@ class PortalStage
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The login reply's bytes (status line to body), and the page for a request target.
+    // The login reply's bytes (status line to body), and the page (HTTP status and HTML) for a
+    // request target.
     using LoginReply = std::function<QByteArray()>;
-    using Page = std::function<QByteArray(const QByteArray &target)>;
+    using Page = std::function<std::pair<int, QByteArray>(const QByteArray &target)>;
 
     PortalStage(LoginReply loginReply, Page page);
     ~PortalStage();

@@ -45,8 +45,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,11 +117,11 @@ private:
     QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(m_stage.port()); }
     QByteArray address() const { return m_site->homeAddress(QString::fromLatin1(kAccount), m_loginTime); }
     QByteArray loginReply() const { return loginResultReply(xmlEscaped(address())); }
-    QByteArray page(const QByteArray &target) const
+    std::pair<int, QByteArray> page(const QByteArray &target) const
     {
-        QByteArray html = m_site->page(target).html;
-        const qsizetype body = html.lastIndexOf("</body>");
-        return body < 0 ? html + kBeacon : html.insert(body, kBeacon);
+        PortalSite::Page page = m_site->page(target);
+        const qsizetype body = page.html.lastIndexOf("</body>");
+        return {page.status, body < 0 ? page.html + kBeacon : page.html.insert(body, kBeacon)};
     }
     // The address as Quorvel opens it: its version rewritten to the client's.
     QByteArray openedAddress() const

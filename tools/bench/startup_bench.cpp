@@ -1,15 +1,17 @@
 // Start to login dialog shown: build/bin/Quorvel against a bare Qt Widgets program that shows
-// an empty dialog (bare_dialog). Both are started the same way (fork and exec from here, each
-// in a fresh throwaway session), and seen from outside on the X display: the time from the fork
-// to the first paint of the program's first top-level window (and, for reference, to its map).
-// The two alternate, one round after another; the first round warms the file cache and is not
-// counted. Prints every run, the medians and the ratio; the target is at most 1.5.
+// an empty dialog (bare_dialog). All are started the same way (fork and exec from here, each in
+// a fresh throwaway session) and seen from outside on the X display: the time from the fork to
+// the first paint of the program's first top-level window (and, for reference, to its map).
+// A third program, the bare dialog loading the browser engine's libraries as Quorvel does but
+// never calling them (bare_dialog_engine), shows what the engine costs any program before its
+// first window. The programs take turns, in a rotating order; the first round warms the file
+// cache and is not counted. Prints every run, the medians and the ratio of Quorvel to the bare
+// dialog; the target is at most 1.5.
 //
 // Usage (on an X server, e.g. xvfb-run -a):
 //   startup_bench [--rounds N] [--reference PROGRAM] [--quorvel FOLDER]
 //     --rounds     default 20
-//     --reference  the program to compare with (default the bare dialog; another one helps to
-//                  find out where the time goes)
+//     --reference  the program to compare with (default the bare dialog)
 //     --quorvel    the program folder to run Quorvel from (default: this build's bin/)
 
 #include "ChildProcess.h"
@@ -24,7 +26,6 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -64,7 +65,7 @@ bool runOnce(WindowWatch &watch, Program &program, bool counted)
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
-    std::printf("  %-10s mapped %7.1f ms  painted %7.1f ms  (%dx%d)%s\n", program.name, mapped, painted, shown->width,
+    std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms  (%dx%d)%s\n", program.name, mapped, painted, shown->width,
                 shown->height, counted ? "" : "  [warm-up, not counted]");
     std::fflush(stdout);
     if (counted) {
@@ -103,24 +104,28 @@ int main(int argc, char **argv)
 {
     try {
         const Options options = parse(argc, argv);
-        const int rounds = options.rounds;
         WindowWatch watch;
-        Program reference{"reference", options.reference, false, {}, {}};
-        Program quorvel{"Quorvel", options.quorvel, true, {}, {}};
-        std::printf("start to login dialog shown: %d rounds (the first not counted)\n", rounds);
-        for (int round = 0; round < rounds; ++round) {
-            // Alternating which goes first spreads any drift of the machine over both.
-            Program &first = round % 2 ? quorvel : reference;
-            Program &second = round % 2 ? reference : quorvel;
-            if (!runOnce(watch, first, round > 0) || !runOnce(watch, second, round > 0))
-                return 1;
+        std::vector<Program> programs{{"reference", options.reference, false, {}, {}},
+                                      {"bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {}},
+                                      {"Quorvel", options.quorvel, true, {}, {}}};
+        std::printf("start to login dialog shown: %d rounds (the first not counted); reference %s\n", options.rounds,
+                    options.reference.c_str());
+        for (int round = 0; round < options.rounds; ++round) {
+            // A rotating order spreads any drift of the machine over all of them.
+            for (size_t i = 0; i < programs.size(); ++i) {
+                if (!runOnce(watch, programs[(round + i) % programs.size()], round > 0))
+                    return 1;
+            }
         }
-        const double referenceMedian = median(reference.painted), quorvelMedian = median(quorvel.painted);
-        std::printf("reference: %s\n", options.reference.c_str());
-        std::printf("median to first paint:  reference %7.1f ms, Quorvel %7.1f ms\n", referenceMedian, quorvelMedian);
-        std::printf("median to map:          reference %7.1f ms, Quorvel %7.1f ms\n", median(reference.mapped),
-                    median(quorvel.mapped));
-        std::printf("ratio (first paint):    %.2f (target at most 1.50)\n", quorvelMedian / referenceMedian);
+        std::printf("medians:\n");
+        for (const Program &program : programs) {
+            std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms\n", program.name, median(program.mapped),
+                        median(program.painted));
+        }
+        const double reference = median(programs[0].painted);
+        std::printf("ratio, bare dialog + engine to reference: %.2f\n", median(programs[1].painted) / reference);
+        std::printf("ratio, Quorvel to reference (first paint): %.2f (target at most 1.50)\n",
+                    median(programs[2].painted) / reference);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;
