@@ -2,11 +2,12 @@
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
 # make bench the login exchange benchmark (proxy against a plain socket client on loopback)
+# make package  the Debian package, build/quorvel_<version>_amd64.deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan bench clean
+.PHONY: all setup build run test test-plain test-asan test-tsan bench package clean
 
 all: build
 
@@ -19,6 +20,9 @@ build: setup
 
 run: build
 	tools/run.sh
+
+package: build
+	cd build && cpack -G DEB
 
 test-plain: build
 	cd build && $(CTEST)

@@ -1,6 +1,7 @@
 #include "CQuorvelApp.h"
 
 #include "AfxMessageBox.h"
+#include "BrowserEngineStartup.h"
 #include "CAboutDlg.h"
 #include "CLogin.h"
 #include "CMainFrame.h"
@@ -14,8 +15,6 @@
 #include "ResourceIds.h"
 #include "SocketInit.h"
 #include "Strings.h"
-
-#include <QWebEngineProfile>
 
 #include <cstring>
 
@@ -62,17 +61,26 @@ bool CQuorvelApp::InitInstance()
         return false;
     }
 
+    // The browser engine starts in the background once the login dialog is on the screen, so
+    // that the portal does not wait for it after the login.
+    BrowserEngineStartup browserEngine;
+    browserEngine.startInBackground();
+
     // Any ending of the login other than success ends the program here, without a message
-    // and before anything below is touched.
-    if (!m_loginStep || m_loginStep(m_szPortalUrl) != IDOK)
+    // and before anything below is touched; the engine's start-up stops.
+    if (!m_loginStep || m_loginStep(m_szPortalUrl) != IDOK) {
+        browserEngine.stop();
         return false;
+    }
 
     PellwardSafe();
 
-    // The browser engine starts with its first profile, after the login, so the login dialog
-    // runs without it. The engine has no failure to report at this point: where it cannot
-    // start it ends the process itself, so the message of string 100 has no occasion here.
-    QWebEngineProfile::defaultProfile();
+    // The browser engine's step: only now does its start-up count, waited for if it is still
+    // under way, and begun here if the dialog never showed.
+    if (!browserEngine.waitUntilStarted()) {
+        AfxMessageBox(QString::fromUtf8(Strings::OleInitFailed));
+        return false;
+    }
 
     // Control hosting needs nothing of its own here: the view hosts the engine directly.
 

@@ -1,23 +1,11 @@
 #include "URLDlg.h"
 
+#include "DialogUnits.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <cmath>
-
-namespace {
-
-// Dialog units of the template's 8-point font at 96 dpi.
-QRect fromDialogUnits(int x, int y, int w, int h)
-{
-    auto px = [](int units, double factor) { return int(std::lround(units * factor)); };
-    return QRect(px(x, 1.5), px(y, 1.625), px(w, 1.5), px(h, 1.625));
-}
-
-} // namespace
 
 URLDlg::URLDlg(QWidget *parent)
     : QDialog(parent)
@@ -27,16 +15,16 @@ URLDlg::URLDlg(QWidget *parent)
     , m_editURL(new QLineEdit(this))
 {
     setWindowTitle(QString::fromUtf8(Strings::AddressDialogCaption));
-    setFixedSize(fromDialogUnits(0, 0, 288, 73).size());
+    setFixedSize(dialogUnitsToPixels(0, 0, 288, 73).size());
 
     m_btnOK->setObjectName(QStringLiteral("IDOK"));
-    m_btnOK->setGeometry(fromDialogUnits(24, 43, 50, 14));
+    m_btnOK->setGeometry(dialogUnitsToPixels(24, 43, 50, 14));
     m_btnOK->setDefault(true);
     m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_btnCancel->setGeometry(fromDialogUnits(213, 42, 50, 14));
+    m_btnCancel->setGeometry(dialogUnitsToPixels(213, 42, 50, 14));
     m_btnCancel->setAutoDefault(false);
     m_editURL->setObjectName(QStringLiteral("IDC_URL"));
-    m_editURL->setGeometry(fromDialogUnits(24, 17, 237, 13));
+    m_editURL->setGeometry(dialogUnitsToPixels(24, 17, 237, 13));
 
     connect(m_btnOK, &QPushButton::clicked, this, &URLDlg::accept);
     connect(m_btnCancel, &QPushButton::clicked, this, &URLDlg::reject);

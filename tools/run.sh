@@ -1,5 +1,33 @@
 #!/usr/bin/env bash
-# Opens the freshly built Quorvel.
+# Starts the demo portal on a free port of 127.0.0.1, opens the freshly built Quorvel against it
+# and stops the portal again when Quorvel ends. `make run` builds first; arguments go to Quorvel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec build/bin/Quorvel "$@"
+
+bin=build/bin
+log=build/demo-portal.log
+[ -x "$bin/Quorvel" ] && [ -x "$bin/quorvel-demo-portal" ] || { echo "Build first: make build" >&2; exit 1; }
+
+"$bin/quorvel-demo-portal" --port 0 >"$log" 2>&1 &
+portal=$!
+trap 'kill "$portal" 2>/dev/null; wait "$portal" 2>/dev/null || true' EXIT
+
+# The portal says on which port it listens once it accepts connections.
+port=
+for _ in $(seq 100); do
+    port=$(sed -n 's|^listening on http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$log")
+    [ -n "$port" ] && break
+    kill -0 "$portal" 2>/dev/null || { cat "$log" >&2; exit 1; }
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "The demo portal did not start; see $log" >&2; exit 1; }
+
+cat <<EOF
+Demo portal on http://127.0.0.1:$port (requests are logged in $log)
+  account: demo     password: demo1234    (logs in)
+  account: lapsed   password: lapsed1234  (refused: the subscription has run out)
+EOF
+
+# From its own folder, where it finds its error page as ./error.
+cd "$bin"
+QUORVEL_LOGIN_HOST=127.0.0.1:$port QUORVEL_PORTAL_HOST=127.0.0.1:$port ./Quorvel "$@"

@@ -3,9 +3,13 @@
 // tst_startup. The process's arguments are the program's command line.
 //   PROBE_LOGIN_RESULT   what the login double returns (default IDOK)
 //   PROBE_PELLWARD       what PellwardSafe returns here (1 or 0; default 1)
+//   PROBE_LOGIN_WINDOW   the login double shows a dialog, as the real one does, and keeps it
+//                        up until the browser engine's helper processes have appeared
+//                        ("until-engine", at most a minute) or for the given milliseconds
 
 #include "CQuorvelApp.h"
 #include "Document.h"
+#include "EngineHelpers.h"
 #include "FrameWindow.h"
 #include "MessageBoxCatcher.h"
 #include "RecentFileList.h"
@@ -15,12 +19,16 @@
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QSettings>
 #include <QTextStream>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <unistd.h>
 
@@ -41,6 +49,26 @@ public:
         g_portalUrlAtUpdate = QString::fromLatin1(theApp.GetPortalUrl());
     }
 };
+
+// Shows a dialog and runs the event loop while it is up, as the login dialog would.
+QStringList showLoginWindow(const QString &mode)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("login double"));
+    dialog.resize(400, 200);
+    dialog.show();
+    const bool untilEngine = mode == QLatin1String("until-engine");
+    QDeadlineTimer deadline(untilEngine ? 60000 : mode.toInt());
+    QStringList helpers;
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        helpers = engineHelperProcesses();
+        if (untilEngine && !helpers.isEmpty())
+            break;
+        QThread::msleep(5);
+    }
+    return helpers;
+}
 
 } // namespace
 
@@ -64,9 +92,18 @@ int main(int argc, char *argv[])
     };
     auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
 
+    auto describe = [](const QList<MessageBoxCatcher::Box> &boxes) {
+        QStringList messages;
+        for (const MessageBoxCatcher::Box &box : boxes)
+            messages << box.title + QLatin1Char(':') + box.text.section(QLatin1Char('\n'), 0, 0);
+        return messages.join(QLatin1Char('|'));
+    };
+
     const int loginResult = qEnvironmentVariableIsSet("PROBE_LOGIN_RESULT")
         ? qEnvironmentVariableIntValue("PROBE_LOGIN_RESULT") : IDOK;
+    const QString loginWindow = qEnvironmentVariable("PROBE_LOGIN_WINDOW");
     int loginCalls = 0;
+    auto catcher = std::make_unique<MessageBoxCatcher>();
     theApp.SetLoginStep([&](char *portalUrl) {
         ++loginCalls;
         put("login.portalUrlIsTheApps", yesNo(portalUrl == theApp.GetPortalUrl()));
@@ -75,6 +112,11 @@ int main(int argc, char *argv[])
         put("login.registryKey", theApp.registryKey());
         put("login.template", yesNo(theApp.docTemplate()));
         put("login.mainWindow", yesNo(theApp.mainWindow()));
+        if (!loginWindow.isEmpty()) {
+            put("login.helpersBeforeShow", QString::number(engineHelperProcesses().size()));
+            put("login.engineHelpers", showLoginWindow(loginWindow).join(QLatin1Char(',')));
+            put("login.messages", describe(catcher->boxes()));
+        }
         // What the login worker leaves behind on success.
         std::strcpy(portalUrl, "http://127.0.0.1:8080/portal?ver=430");
         return loginResult;
@@ -82,21 +124,14 @@ int main(int argc, char *argv[])
     theApp.SetDocTemplateClasses([] { return new Document; }, [] { return new FrameWindow; },
                                  [](QWidget *parent) { return new ProbeView(parent); });
 
-    bool result = false;
-    QList<MessageBoxCatcher::Box> boxes;
-    {
-        MessageBoxCatcher catcher;
-        result = theApp.InitInstance();
-        boxes = catcher.boxes();
-    }
+    const bool result = theApp.InitInstance();
+    const QList<MessageBoxCatcher::Box> boxes = catcher->boxes();
+    catcher.reset();
 
     put("result", yesNo(result));
     put("loginCalls", QString::number(loginCalls));
     put("pellwardCalls", QString::number(g_pellwardCalls));
-    QStringList messages;
-    for (const MessageBoxCatcher::Box &box : boxes)
-        messages << box.title + QLatin1Char(':') + box.text.section(QLatin1Char('\n'), 0, 0);
-    put("messages", messages.join(QLatin1Char('|')));
+    put("messages", describe(boxes));
     put("appDir", QString::fromLocal8Bit(theApp.m_szAppDir));
     put("registryKey", theApp.registryKey());
     put("template", yesNo(theApp.docTemplate()));

@@ -1,11 +1,16 @@
+#include "EngineHelpers.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +21,19 @@ const QString kUrl = QStringLiteral("http://127.0.0.1:8080/portal?ver=430");
 QString probePath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
+}
+
+// Whether any of the processes is still there, as a browser engine helper, after up to the time
+// the engine's helpers take to notice that their program has gone.
+bool anyHelperLeft(const QStringList &pids)
+{
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        const bool left = std::any_of(pids.begin(), pids.end(), isEngineHelper);
+        if (!left || deadline.hasExpired())
+            return left;
+        QThread::msleep(20);
+    }
 }
 
 QByteArray fileDigest(const QString &path)
@@ -45,6 +63,10 @@ private slots:
     void commandLine();
     void unopenableFileEndsStartUp_data();
     void unopenableFileEndsStartUp();
+    void browserEngineStartsWhileTheDialogIsUp();
+    void quittingTheDialogStopsTheBrowserEngine();
+    void browserEngineFailureShowsAfterTheLogin_data();
+    void browserEngineFailureShowsAfterTheLogin();
 
 private:
     Report runProbe(const QStringList &arguments, const QStringList &environment = {});
@@ -251,6 +273,83 @@ void TestStartup::unopenableFileEndsStartUp()
     QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
     QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
     QCOMPARE(profileRecentFiles(), QStringList{QStringLiteral("/srv/a.txt")});
+}
+
+void TestStartup::browserEngineStartsWhileTheDialogIsUp()
+{
+    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_WINDOW=until-engine")});
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    // Nothing of the engine before the dialog is shown; its processes while the dialog is up.
+    QCOMPARE(r.value("login.helpersBeforeShow"), QStringLiteral("0"));
+    QVERIFY2(!r.value("login.engineHelpers").isEmpty(), "the engine did not start while the dialog was up");
+    QCOMPARE(r.value("login.messages"), QString());
+    // The start-up under way is the one the browser step takes: the window comes up as ever.
+    QCOMPARE(r.value("result"), QStringLiteral("yes"));
+    QCOMPARE(r.value("messages"), QString());
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("yes"));
+    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
+    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
+    QCOMPARE(r.value("portalUrlAtUpdate"), kUrl);
+}
+
+void TestStartup::quittingTheDialogStopsTheBrowserEngine()
+{
+    seedProfile({QStringLiteral("/srv/a.txt")});
+    const QByteArray before = fileDigest(profilePath());
+
+    // The dialog is quit as soon as the engine's first processes are there, while its
+    // start-up is still under way.
+    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_WINDOW=until-engine"),
+                                   QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(IDCANCEL)});
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    const QStringList helpers = r.value("login.engineHelpers").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVERIFY(!helpers.isEmpty());
+    QCOMPARE(r.value("result"), QStringLiteral("no"));
+    QCOMPARE(r.value("messages"), QString());
+    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("0"));
+    QCOMPARE(r.value("template"), QStringLiteral("no"));
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
+    QCOMPARE(fileDigest(profilePath()), before);
+    // The program ended normally (runProbe saw exit code 0), and took the engine with it.
+    QVERIFY2(!anyHelperLeft(helpers), qPrintable(helpers.join(QLatin1Char(' '))));
+}
+
+void TestStartup::browserEngineFailureShowsAfterTheLogin_data()
+{
+    QTest::addColumn<QString>("window");   // PROBE_LOGIN_WINDOW; empty: the dialog never shows
+    QTest::addColumn<int>("loginResult");
+    QTest::addColumn<QString>("messages");
+    const QString failed = QStringLiteral("Corvantis:") + QString::fromUtf8(Strings::OleInitFailed);
+    QTest::newRow("failed while the dialog was up, then a login") << QStringLiteral("3000") << IDOK << failed;
+    QTest::newRow("a login before the dialog showed") << QString() << IDOK << failed;
+    QTest::newRow("failed while the dialog was up, then quit") << QStringLiteral("3000") << IDCANCEL << QString();
+}
+
+void TestStartup::browserEngineFailureShowsAfterTheLogin()
+{
+    QFETCH(QString, window);
+    QFETCH(int, loginResult);
+    QFETCH(QString, messages);
+    // A helper program that ends at once: the engine cannot bring up a page process.
+    QStringList environment{QStringLiteral("QTWEBENGINEPROCESS_PATH=/bin/false"),
+                            QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult)};
+    if (!window.isEmpty())
+        environment << QStringLiteral("PROBE_LOGIN_WINDOW=") + window;
+    const Report r = runProbe({}, environment);
+    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+
+    // Nothing shows while the dialog is up; after a login, the browser step reports it and
+    // start-up ends there.
+    QCOMPARE(r.value("login.messages"), QString());
+    QCOMPARE(r.value("messages"), messages);
+    QCOMPARE(r.value("result"), QStringLiteral("no"));
+    QCOMPARE(r.value("pellwardCalls"), QString::number(loginResult == IDOK ? 1 : 0));
+    QCOMPARE(r.value("registryKey"), QString());
+    QCOMPARE(r.value("template"), QStringLiteral("no"));
+    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
+    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <vector>
+
+// The middle of a set of samples: the median (the mean of the two middle ones for an even
+// count); 0 for none.
+double median(std::vector<double> samples);
