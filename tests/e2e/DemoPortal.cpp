@@ -3,6 +3,11 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char LoginPath[] = "/Services/CheckUserLogin.asmx";
@@ -21,6 +26,13 @@ DemoPortal::~DemoPortal()
 bool DemoPortal::start(const QString &program, int timeoutMs, QString *error)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Gone with the test should the test itself be killed.
+    const pid_t test = ::getpid();
+    m_process.setChildProcessModifier([test] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != test)
+            ::_exit(127);
+    });
     m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0")});
     if (!m_process.waitForStarted(timeoutMs)) {
         *error = program + QStringLiteral(": ") + m_process.errorString();
@@ -46,10 +58,14 @@ bool DemoPortal::start(const QString &program, int timeoutMs, QString *error)
 
 bool DemoPortal::stop(int timeoutMs, QString *error)
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(timeoutMs)) {
-        *error = QStringLiteral("the demo portal did not end on SIGTERM");
-        return false;
+    if (m_port == 0)
+        return true; // it never came up, as start() said
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(timeoutMs)) {
+            *error = QStringLiteral("the demo portal did not end on SIGTERM");
+            return false;
+        }
     }
     read();
     if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {

@@ -22,7 +22,7 @@ public:
 
     // Starts the program and waits until it accepts connections; false with the reason otherwise.
     bool start(const QString &program, int timeoutMs, QString *error);
-    // Asks it to stop (SIGTERM) and waits; true if it ended by itself with exit code 0.
+    // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
     bool stop(int timeoutMs, QString *error);
 
     QByteArray hostSetting() const; // "127.0.0.1:PORT"

@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 ProgramProcess::~ProgramProcess()
@@ -22,7 +23,14 @@ bool ProgramProcess::start(const QString &program, const QString &workingDirecto
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setWorkingDirectory(workingDirectory);
     m_process.setProcessEnvironment(environment);
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A group of its own, and gone with the test should the test itself be killed.
+    const pid_t test = ::getpid();
+    m_process.setChildProcessModifier([test] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != test)
+            ::_exit(127);
+    });
     m_process.start(program, {});
     if (!m_process.waitForStarted(10000)) {
         *error = program + QStringLiteral(": ") + m_process.errorString();
