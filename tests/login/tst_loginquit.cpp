@@ -7,6 +7,20 @@
 
 #include <memory>
 
+namespace {
+
+// The program ends within a second of the quit. The ThreadSanitizer build is the exception: its
+// interception slows the browser engine's shutdown (about 1.4 s measured where the other builds
+// take under 0.1 s), so there this test checks for races and an end, and the plain and
+// AddressSanitizer runs of the same test check the second.
+#ifdef __SANITIZE_THREAD__
+constexpr int kQuitBoundMs = 5000;
+#else
+constexpr int kQuitBoundMs = 1000;
+#endif
+
+} // namespace
+
 // Quitting the login dialog while the login service has the request and never answers: the
 // program ends at once, cleanly, with the worker still waiting on the service. In the
 // ThreadSanitizer build this also shows that the worker touches nothing of the dialog,
@@ -63,7 +77,7 @@ void TestLoginQuit::quitDuringLogin()
         QCOMPARE(peer->requests().size(), 1);
         peer.reset();
     }
-    const bool ended = probe.waitForFinished(1000);
+    const bool ended = probe.waitForFinished(kQuitBoundMs);
     const qint64 elapsed = sinceQuit.elapsed();
     if (!ended) {
         probe.kill();

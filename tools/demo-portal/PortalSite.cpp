@@ -85,7 +85,7 @@ PortalSite::PortalSite(const AccountBook &accounts, const QByteArray &origin)
 
 QByteArray PortalSite::homeAddress(const QString &user, qint64 loginTime) const
 {
-    // The client rewrites the address from the first "ver" it finds, wherever it is, and drops
+    // Older clients rewrite the address from the first "ver" they find, wherever it is, and drop
     // what follows; so the user name, which comes before the version, never spells "ver": its
     // 'v' goes percent-encoded like any byte outside the unreserved set.
     return m_origin + HomePath + "?user=" + user.toUtf8().toPercentEncoding(QByteArray(), "v")

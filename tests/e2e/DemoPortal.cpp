@@ -1,0 +1,140 @@
+#include "DemoPortal.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char LoginPath[] = "/Services/CheckUserLogin.asmx";
+constexpr char HomePath[] = "/portal/home";
+
+} // namespace
+
+DemoPortal::~DemoPortal()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool DemoPortal::start(const QString &program, int timeoutMs, QString *error)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Gone with the test should the test itself be killed.
+    const pid_t test = ::getpid();
+    m_process.setChildProcessModifier([test] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != test)
+            ::_exit(127);
+    });
+    m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0")});
+    if (!m_process.waitForStarted(timeoutMs)) {
+        *error = program + QStringLiteral(": ") + m_process.errorString();
+        return false;
+    }
+    // It names its port once it accepts connections.
+    static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output()));
+        if (match.hasMatch()) {
+            m_port = match.captured(1).toInt();
+            return true;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        m_process.waitForReadyRead(100);
+    }
+    *error = QStringLiteral("the demo portal did not say it listens; it printed:\n") + QString::fromUtf8(output());
+    return false;
+}
+
+bool DemoPortal::stop(int timeoutMs, QString *error)
+{
+    if (m_port == 0)
+        return true; // it never came up, as start() said
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(timeoutMs)) {
+            *error = QStringLiteral("the demo portal did not end on SIGTERM");
+            return false;
+        }
+    }
+    read();
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        *error = QStringLiteral("the demo portal ended with %1 (%2); it printed:\n%3")
+                     .arg(m_process.exitCode())
+                     .arg(m_process.exitStatus() == QProcess::NormalExit ? "exit" : "crash")
+                     .arg(QString::fromUtf8(m_output));
+        return false;
+    }
+    return true;
+}
+
+QByteArray DemoPortal::hostSetting() const
+{
+    return "127.0.0.1:" + QByteArray::number(m_port);
+}
+
+void DemoPortal::read()
+{
+    m_output += m_process.readAll();
+    while (m_parsed < m_output.size()) {
+        const qsizetype end = m_output.indexOf('\n', m_parsed);
+        if (end < 0)
+            break;
+        const QByteArray line = m_output.mid(m_parsed, end - m_parsed).trimmed();
+        m_parsed = end + 1;
+        const QList<QByteArray> fields = line.split(' ');
+        bool isStatus = false;
+        if (fields.size() < 4)
+            continue;
+        Request request;
+        request.method = fields[1];
+        request.target = fields[2];
+        request.status = fields[3].toInt(&isStatus);
+        if (!isStatus)
+            continue;
+        request.detail = fields.mid(4).join(' ');
+        m_requests.append(request);
+    }
+}
+
+QByteArray DemoPortal::output()
+{
+    read();
+    return m_output;
+}
+
+QList<DemoPortal::Request> DemoPortal::requests(qsizetype from)
+{
+    read();
+    return m_requests.mid(from);
+}
+
+QList<DemoPortal::Request> DemoPortal::logins(qsizetype from)
+{
+    QList<Request> found;
+    for (const Request &request : requests(from)) {
+        if (request.method == "POST" && request.target == LoginPath)
+            found.append(request);
+    }
+    return found;
+}
+
+QList<DemoPortal::Request> DemoPortal::portalPages(qsizetype from)
+{
+    QList<Request> found;
+    for (const Request &request : requests(from)) {
+        if (request.method == "GET" && (request.target == HomePath || request.target.startsWith(HomePath + QByteArray("?"))))
+            found.append(request);
+    }
+    return found;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+// The demo portal program on a free port of 127.0.0.1, and what its request log says.
+class DemoPortal
+{
+public:
+    // One line of the request log: <time> <method> <target> <status>[ <detail>]
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target;
+        int status = 0;
+        QByteArray detail;
+    };
+
+    ~DemoPortal();
+
+    // Starts the program and waits until it accepts connections; false with the reason otherwise.
+    bool start(const QString &program, int timeoutMs, QString *error);
+    // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
+    bool stop(int timeoutMs, QString *error);
+
+    QByteArray hostSetting() const; // "127.0.0.1:PORT"
+
+    // The requests logged so far, from the given index on.
+    QList<Request> requests(qsizetype from = 0);
+    // The login service calls and the portal home page requests among them.
+    QList<Request> logins(qsizetype from = 0);
+    QList<Request> portalPages(qsizetype from = 0);
+
+    QByteArray output(); // all it has printed, for failure messages
+
+private:
+    void read();
+
+    QProcess m_process;
+    QByteArray m_output;
+    QList<Request> m_requests;
+    qsizetype m_parsed = 0; // bytes of m_output already parsed
+    int m_port = 0;
+};

@@ -1,0 +1,372 @@
+#include "DemoPortal.h"
+#include "ProgramProcess.h"
+#include "XDisplay.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+// The whole program as a user meets it: the built Quorvel started from its folder on a real X
+// server, the demo portal as login service and web site, and the user's clicks and keys sent
+// through the X server. Nothing of the program is replaced.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    // In this order: the second start needs the account remembered by the login before it.
+    void wrongPasswordKeepsTheDialog();
+    void loginOpensThePortalMaximised();
+    void secondStartHasTheFieldsFilled();
+
+private:
+    bool startQuorvel();
+    std::optional<XDisplay::Window> waitForLoginDialog();
+    std::optional<XDisplay::Window> windowTitled(const QString &title);
+    bool waitForKeys(xcb_window_t window);
+    bool clickAt(const XDisplay::Window &window, QPoint position);
+    bool xdotool(const QStringList &arguments);
+    void verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow);
+    void closeAndVerifyExit(xcb_window_t window);
+    void verifyCleanExit();
+    const char *failure(const char *what);
+    void screenshot(const QString &name);
+
+    std::unique_ptr<XDisplay> m_display;
+    DemoPortal m_portal;
+    QTemporaryDir m_programDir;
+    std::unique_ptr<ProgramProcess> m_quorvel;
+    QByteArray m_failure;
+};
+
+namespace {
+
+constexpr char DemoAccount[] = "demo";
+constexpr char DemoPassword[] = "demo1234";
+
+// Bounds for each step, wide enough for the sanitizer build on a busy machine.
+constexpr int DialogTimeoutMs = 60000;  // program start to the login dialog
+constexpr int ReplyTimeoutMs = 30000;   // Enter to the service's answer on screen
+constexpr int PortalTimeoutMs = 90000;  // login to the portal page painted
+constexpr int ExitTimeoutMs = 60000;    // closing to the last process gone
+
+// Where a user clicks in the login dialog: the middle of each control.
+constexpr QPoint AccountField(124, 214);
+constexpr QPoint PasswordField(319, 214);
+constexpr QPoint RememberBox(486, 212);
+
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+void TestEndToEnd::initTestCase()
+{
+    // A home, a session bus and a keyring of the test's own: the remembered password's key
+    // must not land in (or come from) the desktop of whoever runs the suite.
+    QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_KEYRING_SESSION"), "run under tests/login/keyring-session.sh");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run with an X server of its own (xvfb-run)");
+    m_display = std::make_unique<XDisplay>();
+    QVERIFY2(m_display->isConnected(), "cannot connect to the X server");
+
+    const QString binDir = qEnvironmentVariable("QUORVEL_BIN_DIR");
+    QVERIFY2(!binDir.isEmpty(), "QUORVEL_BIN_DIR is not set");
+
+    // The program keeps data.dat beside itself: a copy of the built folder, so that the run
+    // neither reads nor overwrites the one of the build tree.
+    QVERIFY(m_programDir.isValid());
+    QVERIFY(QDir(m_programDir.path()).mkpath(QStringLiteral("Res")));
+    for (const char *file : {"Quorvel", "libPellwardDLL.so", "Res/LoginBG.bmp", "error"}) {
+        const QString name = QString::fromLatin1(file);
+        QVERIFY2(QFile::copy(binDir + u'/' + name, m_programDir.filePath(name)), file);
+    }
+
+    QString error;
+    QVERIFY2(m_portal.start(binDir + QStringLiteral("/quorvel-demo-portal"), 30000, &error), qPrintable(error));
+}
+
+void TestEndToEnd::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        screenshot(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentTestFunction()));
+        if (m_quorvel)
+            qWarning().noquote() << "Quorvel's output:\n" << QString::fromUtf8(m_quorvel->output());
+    }
+    m_quorvel.reset(); // kills whatever of it still runs
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    QString error;
+    QVERIFY2(m_portal.stop(10000, &error), qPrintable(error));
+}
+
+bool TestEndToEnd::startQuorvel()
+{
+    // The environment of a user's session on X, with the two host settings at the demo portal.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(m_portal.hostSetting()));
+    environment.insert(QStringLiteral("QUORVEL_PORTAL_HOST"), QString::fromLatin1(m_portal.hostSetting()));
+    m_quorvel = std::make_unique<ProgramProcess>();
+    QString error;
+    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(), environment,
+                          &error)) {
+        qWarning().noquote() << error;
+        return false;
+    }
+    return true;
+}
+
+// The program's one window, ready for typing.
+std::optional<XDisplay::Window> TestEndToEnd::waitForLoginDialog()
+{
+    std::optional<XDisplay::Window> dialog;
+    waitFor([&] {
+        const QList<XDisplay::Window> windows = m_display->viewableWindows(m_quorvel->pid());
+        if (windows.size() == 1 && m_display->receivesKeys(windows.first().id))
+            dialog = windows.first();
+        return dialog || !m_quorvel->isRunning();
+    }, DialogTimeoutMs);
+    return dialog;
+}
+
+std::optional<XDisplay::Window> TestEndToEnd::windowTitled(const QString &title)
+{
+    for (const XDisplay::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
+        if (window.title == title)
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool TestEndToEnd::waitForKeys(xcb_window_t window)
+{
+    return waitFor([&] { return m_display->receivesKeys(window); }, ReplyTimeoutMs);
+}
+
+bool TestEndToEnd::clickAt(const XDisplay::Window &window, QPoint position)
+{
+    const QPoint onScreen = window.geometry.topLeft() + position;
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
+                    QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool TestEndToEnd::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.errorString()
+                             << tool.readAll();
+        return false;
+    }
+    return true;
+}
+
+// After a login with the demo account: the dialog has gone, the portal window is up maximised
+// and shows the portal home page, asked for with the client's version.
+void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow)
+{
+    QVERIFY2(waitFor([&] { return !m_portal.logins(mark).isEmpty(); }, ReplyTimeoutMs),
+             failure("the login service was never asked"));
+    QCOMPARE(m_portal.logins(mark).first().detail, QByteArray("account=demo reply=portal"));
+
+    std::optional<XDisplay::Window> frame;
+    QVERIFY2(waitFor([&] {
+                 frame = windowTitled(QStringLiteral("Corvantis"));
+                 return (frame && !m_display->isViewable(dialog)) || !m_quorvel->isRunning();
+             }, PortalTimeoutMs),
+             failure("no window \"Corvantis\" in place of the login dialog"));
+    QVERIFY2(frame && !m_display->isViewable(dialog), failure("the program ended instead of opening the portal"));
+    QCOMPARE(m_display->viewableWindows(m_quorvel->pid()).size(), 1);
+    const QStringList state = m_display->netWmState(frame->id);
+    QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
+                 && state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")),
+             qPrintable(QStringLiteral("not shown maximised; _NET_WM_STATE: ") + state.join(u' ')));
+    // One Enter, one login.
+    QCOMPARE(m_portal.logins(mark).size(), 1);
+
+    QVERIFY2(waitFor([&] { return !m_portal.portalPages(mark).isEmpty(); }, PortalTimeoutMs),
+             failure("the portal page was never requested"));
+    const DemoPortal::Request page = m_portal.portalPages(mark).first();
+    const QUrlQuery query(QUrl::fromEncoded("http://portal" + page.target));
+    QCOMPARE(query.queryItemValue(QStringLiteral("ver")), QStringLiteral("430"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("user")), QStringLiteral("demo"));
+    QCOMPARE(page.status, 200);
+
+    // The page painted: between the toolbar and the status bar the window shows far more than
+    // the one or two colours of an empty or unpainted view.
+    const QRect pageArea = QRect(QPoint(0, 0), frame->geometry.size()).adjusted(0, 40, 0, -40);
+    int colours = 0;
+    QVERIFY2(waitFor([&] { return (colours = m_display->distinctColours(frame->id, pageArea)) > 32; },
+                     PortalTimeoutMs),
+             failure(qPrintable(QStringLiteral("the portal page was not painted (%1 colours)").arg(colours))));
+    screenshot(QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction()));
+    *portalWindow = frame->id;
+}
+
+// Closing the window as a window manager's close button does ends the program cleanly.
+void TestEndToEnd::closeAndVerifyExit(xcb_window_t window)
+{
+    m_display->closeWindow(window);
+    verifyCleanExit();
+}
+
+void TestEndToEnd::verifyCleanExit()
+{
+    QVERIFY2(m_quorvel->waitForExit(ExitTimeoutMs), failure("the program did not end"));
+    QVERIFY2(!m_quorvel->crashed(), failure("the program crashed"));
+    const QByteArray report = m_quorvel->sanitizerReport();
+    QVERIFY2(report.isEmpty(), report.constData());
+    QCOMPARE(m_quorvel->exitCode(), 0);
+    QVERIFY2(m_quorvel->waitForGroupEnd(ExitTimeoutMs),
+             qPrintable("processes left behind: " + m_quorvel->liveGroupMembers().join(", ")));
+}
+
+// A failure message with what the program shows and what the portal was asked.
+const char *TestEndToEnd::failure(const char *what)
+{
+    QByteArray &text = m_failure;
+    text = QByteArray(what) + "\nwindows of the program:";
+    if (m_quorvel) {
+        for (const XDisplay::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
+            const QRect &g = window.geometry;
+            text += QStringLiteral("\n  0x%1 \"%2\" %3x%4+%5+%6")
+                        .arg(window.id, 0, 16).arg(window.title)
+                        .arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y()).toUtf8();
+        }
+        text += "\nprogram " + QByteArray(m_quorvel->isRunning() ? "running" : "ended");
+    }
+    text += "\ndemo portal:\n" + m_portal.output();
+    return text.constData();
+}
+
+// For a person to look at: into $QUORVEL_E2E_SCREENSHOTS when set, and always when a test
+// failed (into the working directory).
+void TestEndToEnd::screenshot(const QString &name)
+{
+    QString folder = qEnvironmentVariable("QUORVEL_E2E_SCREENSHOTS");
+    if (folder.isEmpty() && !QTest::currentTestFailed())
+        return;
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}) == 0)
+        qInfo().noquote() << "screenshot:" << file;
+}
+
+void TestEndToEnd::wrongPasswordKeepsTheDialog()
+{
+    const qsizetype mark = m_portal.requests().size();
+    QVERIFY(startQuorvel());
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog, failure("no login dialog taking key presses"));
+
+    QVERIFY(clickAt(*dialog, AccountField));
+    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)}));
+    QVERIFY(clickAt(*dialog, PasswordField));
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("not-the-password")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    // The credentials message, modal to the dialog, which stays.
+    std::optional<XDisplay::Window> message;
+    QVERIFY2(waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
+                     ReplyTimeoutMs),
+             failure("no message box \"信息提示\""));
+    QCOMPARE(message->transientFor, dialog->id);
+    QVERIFY2(m_display->isViewable(dialog->id), failure("the login dialog closed"));
+    const QList<DemoPortal::Request> logins = m_portal.logins(mark);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().detail, QByteArray("account=demo reply=0"));
+    screenshot(QStringLiteral("wrong-password"));
+
+    // Enter dismisses the message; the dialog is back, still unanswered.
+    QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
+             failure("the message box stayed after Enter"));
+    QVERIFY2(m_display->isViewable(dialog->id), failure("the login dialog closed with the message"));
+    QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
+
+    // Escape quits: the program ends without a portal window, having asked only once.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    verifyCleanExit();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_portal.logins(mark).size(), 1);
+    QVERIFY(m_portal.portalPages(mark).isEmpty());
+}
+
+void TestEndToEnd::loginOpensThePortalMaximised()
+{
+    const qsizetype mark = m_portal.requests().size();
+    QVERIFY(startQuorvel());
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog, failure("no login dialog taking key presses"));
+
+    QVERIFY(clickAt(*dialog, AccountField));
+    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)}));
+    QVERIFY(clickAt(*dialog, PasswordField));
+    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoPassword)}));
+    QVERIFY(clickAt(*dialog, RememberBox));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    xcb_window_t portalWindow = XCB_WINDOW_NONE;
+    verifyPortalOpened(dialog->id, mark, &portalWindow);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Remembered, but not in the clear.
+    QFile remembered(m_programDir.filePath(QStringLiteral("data.dat")));
+    QVERIFY2(remembered.open(QIODevice::ReadOnly), "data.dat was not written");
+    const QByteArray content = remembered.readAll();
+    QVERIFY(content.startsWith(DemoAccount));
+    QVERIFY2(!content.contains(DemoPassword), "data.dat holds the password in the clear");
+
+    closeAndVerifyExit(portalWindow);
+}
+
+void TestEndToEnd::secondStartHasTheFieldsFilled()
+{
+    QVERIFY2(QFile::exists(m_programDir.filePath(QStringLiteral("data.dat"))),
+             "nothing remembered: loginOpensThePortalMaximised runs first");
+    const qsizetype mark = m_portal.requests().size();
+    QVERIFY(startQuorvel());
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog, failure("no login dialog taking key presses"));
+
+    screenshot(QStringLiteral("remembered"));
+    // Enter alone: only an account and password both filled in, and right, get the portal.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    xcb_window_t portalWindow = XCB_WINDOW_NONE;
+    verifyPortalOpened(dialog->id, mark, &portalWindow);
+    if (QTest::currentTestFailed())
+        return;
+    closeAndVerifyExit(portalWindow);
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
