@@ -9,11 +9,12 @@
 
 namespace {
 
-// The program ends within a second of the quit. The ThreadSanitizer build is the exception: its
-// interception slows the browser engine's shutdown (about 1.4 s measured where the other builds
-// take under 0.1 s), so there this test checks for races and an end, and the plain and
-// AddressSanitizer runs of the same test check the second.
-#ifdef __SANITIZE_THREAD__
+// The program ends within a second of the quit (70-80 ms measured in the plain build). The
+// sanitizer builds are the exception: their interception slows the browser engine's shutdown
+// (about 1.4 s measured under ThreadSanitizer, and over a second under AddressSanitizer while
+// other engine tests run), so there this test checks for races, memory errors and an end, and
+// the plain run of the same test checks the second.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int kQuitBoundMs = 5000;
 #else
 constexpr int kQuitBoundMs = 1000;
