@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -87,7 +88,11 @@ void TestLoginQuit::quitDuringLogin()
     const QByteArray errors = probe.readAllStandardError();
     QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the quit").arg(elapsed)));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+    const bool clean = !errors.contains("Sanitizer") && !errors.contains("runtime error");
+    // The test's own message is cut at a kilobyte, before any sanitizer report: give it whole.
+    if (!clean)
+        std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
+    QVERIFY2(clean, "the program's report is printed above");
     QCOMPARE(probe.exitCode(), 0);
     if (peer)
         QCOMPARE(peer->requests().size(), 1);
