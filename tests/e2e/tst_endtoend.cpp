@@ -36,6 +36,7 @@ private:
     std::optional<XDisplay::Window> windowTitled(const QString &title);
     bool waitForKeys(xcb_window_t window);
     bool clickAt(const XDisplay::Window &window, QPoint position);
+    bool typeCredentials(const XDisplay::Window &dialog, const QString &password);
     bool xdotool(const QStringList &arguments);
     void verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow);
     void closeAndVerifyExit(xcb_window_t window);
@@ -173,6 +174,13 @@ bool TestEndToEnd::clickAt(const XDisplay::Window &window, QPoint position)
                     QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// The demo account and the given password, each typed into its field after a click on it.
+bool TestEndToEnd::typeCredentials(const XDisplay::Window &dialog, const QString &password)
+{
+    return clickAt(dialog, AccountField) && xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)})
+        && clickAt(dialog, PasswordField) && xdotool({QStringLiteral("type"), password});
+}
+
 bool TestEndToEnd::xdotool(const QStringList &arguments)
 {
     QProcess tool;
@@ -285,10 +293,7 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
-    QVERIFY(clickAt(*dialog, AccountField));
-    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)}));
-    QVERIFY(clickAt(*dialog, PasswordField));
-    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("not-the-password")}));
+    QVERIFY(typeCredentials(*dialog, QStringLiteral("not-the-password")));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
     // The credentials message, modal to the dialog, which stays.
@@ -327,10 +332,7 @@ void TestEndToEnd::loginOpensThePortalMaximised()
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
-    QVERIFY(clickAt(*dialog, AccountField));
-    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)}));
-    QVERIFY(clickAt(*dialog, PasswordField));
-    QVERIFY(xdotool({QStringLiteral("type"), QString::fromLatin1(DemoPassword)}));
+    QVERIFY(typeCredentials(*dialog, QString::fromLatin1(DemoPassword)));
     QVERIFY(clickAt(*dialog, RememberBox));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
