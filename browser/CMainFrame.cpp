@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -33,6 +36,13 @@ const KeyBinding kKeyTable[] = {
     {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
     {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
 };
+
+bool isInKeyTable(const QKeyEvent *event)
+{
+    const QKeySequence key(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    return std::any_of(std::begin(kKeyTable), std::end(kKeyTable),
+                       [&key](const KeyBinding &binding) { return binding.keys.contains(key); });
+}
 
 } // namespace
 
@@ -92,10 +102,11 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
     // widget of this frame for the keys of the table, and the table's command runs. Only the
     // focus widget is compared, by address: the browser passes the question on to objects of
     // its own that are not widgets.
-    QWidget *focus = QApplication::focusWidget();
-    if (event->type() == QEvent::ShortcutOverride && focus && watched == focus && focus->window() == this) {
+    // The filter sees every event of the application: the type is looked at first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        QWidget *focus = QApplication::focusWidget();
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (isInKeyTable(keyEvent)) {
+        if (focus && watched == focus && focus->window() == this && isInKeyTable(keyEvent)) {
             keyEvent->ignore();
             return true;
         }
@@ -103,17 +114,10 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
     return FrameWindow::eventFilter(watched, event);
 }
 
-bool CMainFrame::isInKeyTable(const QKeyEvent *event) const
-{
-    const QKeySequence key(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
-    return m_keyTable.contains(key);
-}
-
 void CMainFrame::createKeyTable()
 {
     qApp->installEventFilter(this);
     for (const KeyBinding &binding : kKeyTable) {
-        m_keyTable += binding.keys;
         auto *action = new QAction(this);
         action->setShortcuts(binding.keys);
         action->setShortcutContext(Qt::WindowShortcut);

@@ -28,9 +28,6 @@ protected:
 
 private:
     void createKeyTable();
-    bool isInKeyTable(const QKeyEvent *event) const;
-
-    QList<QKeySequence> m_keyTable;
 
     MyStateBar *m_wndStatusBar = nullptr;
     QToolBar *m_wndToolBar = nullptr;

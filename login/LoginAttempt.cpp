@@ -70,14 +70,11 @@ LoginAttempt::Delivery LoginAttempt::deliverPortalAddress(const char *address, b
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_abandoned)
         return Delivery::Dropped;
-    char *buffer = m_dialog->portalUrl();
-    if (!buffer) {
-        m_dialog->postLoginSucceeded();
-        return Delivery::Posted;
+    if (char *buffer = m_dialog->portalUrl()) {
+        std::memcpy(buffer, address, PortalAddress::kPortalUrlSize);
+        if (!versionSet)
+            return Delivery::VersionError;
     }
-    std::memcpy(buffer, address, PortalAddress::kPortalUrlSize);
-    if (!versionSet)
-        return Delivery::VersionError;
     m_dialog->postLoginSucceeded();
     return Delivery::Posted;
 }

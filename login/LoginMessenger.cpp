@@ -24,7 +24,7 @@ public:
 } // namespace
 
 LoginMessenger::LoginMessenger(QWidget *owner)
-    : QObject(owner), m_owner(owner)
+    : QObject(owner)
 {
 }
 
@@ -37,7 +37,7 @@ void LoginMessenger::showLoginMessage(const QString &text, std::function<void()>
 
 void LoginMessenger::postLoginSucceeded()
 {
-    QCoreApplication::postEvent(m_owner, new QEvent(LoginSucceededEvent));
+    QCoreApplication::postEvent(parent(), new QEvent(LoginSucceededEvent));
 }
 
 void LoginMessenger::customEvent(QEvent *event)
@@ -46,7 +46,8 @@ void LoginMessenger::customEvent(QEvent *event)
         return QObject::customEvent(event);
     auto *request = static_cast<ShowMessageEvent *>(event);
     auto *box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
-                                request->text, QMessageBox::Ok, m_owner);
+                                request->text, QMessageBox::Ok,
+                                static_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QDialog::finished, box, [dismissed = std::move(request->dismissed)] { dismissed(); });

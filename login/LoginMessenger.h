@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -33,7 +32,4 @@ public:
 
 protected:
     void customEvent(QEvent *event) override;
-
-private:
-    QPointer<QWidget> m_owner;
 };

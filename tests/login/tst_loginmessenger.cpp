@@ -1,7 +1,6 @@
 #include "LoginAttempt.h"
 #include "LoginDialogLink.h"
 #include "LoginMessenger.h"
-#include "LoginServiceProxy.h"
 #include "LoginSession.h"
 #include "LoginWorker.h"
 #include "PortalAddress.h"

@@ -25,7 +25,6 @@ struct DialogRecord
     std::mutex mutex;
     QStringList messages;
     int posted = 0;
-    int callsAfterAbandon = 0;
 };
 
 // The dialog as the worker sees it. Message boxes are dismissed at once from another thread,
