@@ -44,7 +44,7 @@ test: test-asan test-tsan test-plain
 
 BENCH_XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
-bench: build
+bench: setup
 	tools/setup.sh tools/bench/debian-packages.txt
 	cmake -S . -B build $(CMAKE_FLAGS)
 	cmake --build build -j$(JOBS) --target login_bench startup_bench portal_bench

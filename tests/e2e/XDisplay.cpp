@@ -41,11 +41,6 @@ bool XDisplay::isConnected() const
     return m_connection && m_screen;
 }
 
-QSize XDisplay::screenSize() const
-{
-    return QSize(m_screen->width_in_pixels, m_screen->height_in_pixels);
-}
-
 xcb_atom_t XDisplay::atom(const char *name)
 {
     auto reply = owned(xcb_intern_atom_reply(

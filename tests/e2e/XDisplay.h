@@ -30,7 +30,6 @@ public:
     XDisplay &operator=(const XDisplay &) = delete;
 
     bool isConnected() const;
-    QSize screenSize() const;
 
     // The mapped top-level windows whose _NET_WM_PID is pid, bottom to top.
     QList<Window> viewableWindows(qint64 pid);

@@ -24,7 +24,10 @@ check "program finds the companion library in its folder" \
 check "launcher on PATH" test -x "$prefix/bin/quorvel"
 check "launcher starts the program from its folder" \
     grep -q 'cd "$dir" && exec ./Quorvel' "$prefix/bin/quorvel"
-check "launcher's folder resolves from the bin folder" test -x "$prefix/bin/../lib/quorvel/Quorvel"
+# The launcher's own folder logic, run as it would be through a link to it elsewhere on PATH.
+ln -s "$prefix/bin/quorvel" "$work/quorvel-link"
+check "launcher's folder resolves through a link to it" \
+    sh -c "$(grep '^dir=' "$prefix/bin/quorvel"); test -x \"\$dir/Quorvel\"" "$work/quorvel-link"
 check "desktop entry" desktop-file-validate "$prefix/share/applications/quorvel.desktop"
 check "desktop entry runs the launcher with the icon" \
     sh -c "grep -qx 'Exec=quorvel' '$prefix/share/applications/quorvel.desktop' && grep -qx 'Icon=quorvel' '$prefix/share/applications/quorvel.desktop'"

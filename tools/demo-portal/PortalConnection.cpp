@@ -8,12 +8,9 @@
 
 #include <QDateTime>
 
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -25,9 +22,6 @@ constexpr int TransferTimeout = 10;
 constexpr ULONG64 MaxRequestBytes = 64 * 1024;
 // The login messages nest five deep.
 constexpr unsigned int MaxXmlDepth = 32;
-// How long, and how much, a closing connection may still deliver that nobody reads.
-constexpr auto LingerTime = std::chrono::seconds(1);
-constexpr size_t LingerBytes = 256 * 1024;
 
 QByteArray methodName(int status)
 {
@@ -190,34 +184,6 @@ int PortalConnection::sendPage(int status, const QByteArray &html, bool withBody
         || (withBody && soap_send_raw(m_soap, html.constData(), static_cast<size_t>(html.size())))
         || soap_end_send(m_soap))
         return m_soap->error;
-    return SOAP_OK;
-}
-
-int PortalConnection::closeConnection(struct soap *soap)
-{
-    // An answer can go out before the request has been read to its end (a post to an unknown
-    // path, an oversized or broken message). Closing a socket with unread input resets the
-    // connection, and the client may lose the answer with it; so the sending side is shut
-    // first and what still comes in is read and dropped, for a short while.
-    const SOAP_SOCKET socket = soap->socket;
-    soap->socket = SOAP_INVALID_SOCKET;
-    if (!soap_valid_socket(socket))
-        return SOAP_OK;
-    shutdown(socket, SHUT_WR);
-    const auto deadline = std::chrono::steady_clock::now() + LingerTime;
-    size_t dropped = 0;
-    char sink[4096];
-    while (dropped < LingerBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd readable{socket, POLLIN, 0};
-        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        const ssize_t got = recv(socket, sink, sizeof sink, 0);
-        if (got <= 0)
-            break;
-        dropped += static_cast<size_t>(got);
-    }
-    close(socket);
     return SOAP_OK;
 }
 

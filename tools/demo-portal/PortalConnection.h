@@ -29,7 +29,6 @@ private:
     static int headPage(struct soap *soap);
     static int sendBytes(struct soap *soap, const char *data, size_t length);
     static size_t receiveBytes(struct soap *soap, char *buffer, size_t length);
-    static int closeConnection(struct soap *soap);
 
     int sendPage(int status, const QByteArray &html, bool withBody);
     void answerFailedRequest();
