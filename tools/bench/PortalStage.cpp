@@ -1,5 +1,7 @@
 #include "PortalStage.h"
 
+#include "PortalSite.h"
+
 #include <QList>
 
 #include <arpa/inet.h>
@@ -157,7 +159,7 @@ bool PortalStage::answer(int connection, const QByteArray &head, const QByteArra
             m_loginReplySent = done;
         return false;
     }
-    if (method == "GET" && path == PagePath) {
+    if (method == "GET" && path == PortalSite::HomePath) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_pageRequested)

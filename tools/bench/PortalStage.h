@@ -33,9 +33,8 @@ public:
 
     quint16 port() const { return m_port; }
 
-    // Where the page requests its beacon, and the portal page's path.
+    // Where the page requests its beacon.
     static constexpr char BeaconPath[] = "/painted";
-    static constexpr char PagePath[] = "/portal/home";
 
     // Forgets the moments of the previous run.
     void reset();

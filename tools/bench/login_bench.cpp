@@ -8,6 +8,7 @@
 #include "LoginServiceProxy.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
+#include "Statistics.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,13 +61,6 @@ qsizetype plainExchange(quint16 port, const QByteArray &request)
     return received;
 }
 
-double medianMicroseconds(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t middle = samples.size() / 2;
-    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,8 +97,8 @@ int main(int argc, char **argv)
         plainTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
 
-    const double proxy = medianMicroseconds(proxyTimes);
-    const double plain = medianMicroseconds(plainTimes);
+    const double proxy = median(proxyTimes);
+    const double plain = median(plainTimes);
     std::printf("login exchanges on loopback: %d each, request %lld bytes, reply %lld bytes\n", exchanges,
                 static_cast<long long>(request.size()), static_cast<long long>(replySize));
     std::printf("proxy median:        %8.1f us\n", proxy);
