@@ -42,7 +42,7 @@ test-tsan: setup
 # The plain run goes last so that the suite's closing summary is the whole suite's.
 test: test-asan test-tsan test-plain
 
-BENCH_XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+BENCH_XVFB = tests/support/x-server.sh
 
 bench: setup
 	tools/setup.sh tools/bench/debian-packages.txt

@@ -86,7 +86,7 @@ void TestEndToEnd::initTestCase()
     // A home, a session bus and a keyring of the test's own: the remembered password's key
     // must not land in (or come from) the desktop of whoever runs the suite.
     QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_KEYRING_SESSION"), "run under tests/login/keyring-session.sh");
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run with an X server of its own (xvfb-run)");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run with an X server of its own (tests/support/x-server.sh)");
     m_display = std::make_unique<XDisplay>();
     QVERIFY2(m_display->isConnected(), "cannot connect to the X server");
 
