@@ -26,8 +26,8 @@ public:
         QString clientVersion; // the "ver" of the address the ticket came in
     };
 
-    // A ticket for the account: lower-case hex, so that it never spells the "ver" that clients
-    // look for in the address.
+    // A ticket for the account: lower-case hex, so that it never spells the "ver" that older
+    // clients look for anywhere in the address.
     QByteArray issueTicket(const QString &account, qint64 now);
 
     // The new session's id for a ticket that is known, unused and not expired; else empty. The

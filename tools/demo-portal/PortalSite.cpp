@@ -142,8 +142,8 @@ PortalSite::PortalSite(const AccountBook &accounts, const QByteArray &origin)
 
 QByteArray PortalSite::homeAddress(const QString &account, qint64 loginTime)
 {
-    // Clients rewrite the address from the first "ver" they find and drop what follows, so the
-    // ticket (hex digits) comes first.
+    // Older clients rewrite the address from the first "ver" they find, wherever it is, and drop
+    // what follows; so the ticket, whose hex digits never spell it, comes first.
     return m_origin + HomePath + "?ticket=" + m_sessions.issueTicket(account, loginTime) + "&ver=1&t="
         + QByteArray::number(loginTime);
 }
