@@ -202,11 +202,13 @@ int PortalConnection::sendPage(const PortalSite::Page &page, bool withBody)
     const QByteArray headers = page.headers.join("\r\n");
     m_soap->http_content = page.contentType.constData();
     m_soap->http_extra_header = headers.isEmpty() ? nullptr : headers.constData();
-    if (soap_response(m_soap, SOAP_FILE + page.status)
+    const bool failed = soap_response(m_soap, SOAP_FILE + page.status)
         || (withBody && soap_send_raw(m_soap, page.body.constData(), static_cast<size_t>(page.body.size())))
-        || soap_end_send(m_soap))
-        return m_soap->error;
-    return SOAP_OK;
+        || soap_end_send(m_soap);
+    // Both point into this page, which does not outlive the call.
+    m_soap->http_content = nullptr;
+    m_soap->http_extra_header = nullptr;
+    return failed ? m_soap->error : SOAP_OK;
 }
 
 size_t PortalConnection::receiveBytes(struct soap *soap, char *buffer, size_t length)
