@@ -334,6 +334,11 @@ void TestDemoSite::homePageOpensTheSession()
     const PortalSite::Page plain = site.page({"GET", "/portal/home", session, {}}, LoginTime + 60);
     QCOMPARE(plain.status, 200);
     QVERIFY(plain.body.contains("id=\"client-version\">430<"));
+    // A site on TLS keeps its cookie to TLS.
+    PortalSite secure(m_accounts, "https://127.0.0.1:8430");
+    const QByteArray secureTicket = ticketOf(secure.homeAddress(QStringLiteral("demo"), LoginTime));
+    const PortalSite::Page overTls = secure.page({"GET", "/portal/home?ticket=" + secureTicket, {}, {}}, LoginTime + 1);
+    QVERIFY2(overTls.headers.first().endsWith("; HttpOnly; SameSite=Lax; Secure"), overTls.headers.first().constData());
     // A newer login replaces an older session.
     const QByteArray newer = ticketOf(site.homeAddress(QStringLiteral("测试员"), LoginTime + 60));
     const PortalSite::Page replaced = site.page({"GET", "/portal/home?ticket=" + newer + "&ver=430", session, {}}, LoginTime + 61);

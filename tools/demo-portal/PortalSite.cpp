@@ -222,10 +222,11 @@ PortalSite::Page PortalSite::homePage(const Request &request, const QUrlQuery &q
     Page page = render(200, HomePath, QStringLiteral("我的门户"), content);
     page.detail = accountDetail(session->account);
     if (!newSession.isEmpty()) {
-        // Scoped to the portal's pages, kept from the page's scripts, and sent along when another
-        // site merely links here.
+        // Scoped to the portal's pages, kept from the page's scripts, sent along when another
+        // site merely links here, and over TLS only when the site speaks it.
         page.headers.append(QByteArray("Set-Cookie: ") + SessionCookie + '=' + newSession
-                            + "; Path=/portal; HttpOnly; SameSite=Lax");
+                            + "; Path=/portal; HttpOnly; SameSite=Lax"
+                            + (m_origin.startsWith("https://") ? "; Secure" : ""));
         page.detail += " session=new";
     }
     return page;
