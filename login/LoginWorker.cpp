@@ -63,7 +63,7 @@ void exchange(LoginAttempt &attempt)
     if (result != SOAP_OK) {
         // The report names the failure, never the request's content.
         if (!attempt.isAbandoned())
-            proxy.soap_stream_fault(std::cerr);
+            proxy.streamFaultReport(std::cerr);
         showText(attempt, Strings::LoginCallFailed);
         return;
     }

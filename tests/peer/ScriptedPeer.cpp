@@ -82,6 +82,11 @@ ScriptedPeer::Answer ScriptedPeer::replyThenStall(const QByteArray &bytes)
     return Answer(Answer::Kind::ReplyThenStall, bytes);
 }
 
+ScriptedPeer::Answer ScriptedPeer::trickle(const QByteArray &bytes, int intervalMs)
+{
+    return Answer(Answer::Kind::Trickle, bytes, intervalMs);
+}
+
 ScriptedPeer::Answer ScriptedPeer::silent()
 {
     return Answer(Answer::Kind::Silent, {});
@@ -275,6 +280,13 @@ void ScriptedPeer::serve(int socket, const Answer &answer)
     case Answer::Kind::ReplyThenStall:
         sendAll(socket, answer.bytes());
         waitUntilClosedByClient(socket);
+        break;
+    case Answer::Kind::Trickle:
+        for (const char byte : answer.bytes()) {
+            pollfd wake{m_wakeRead, POLLIN, 0};
+            if (::poll(&wake, 1, answer.intervalMs()) != 0 || !sendAll(socket, QByteArray(1, byte)))
+                break;
+        }
         break;
     case Answer::Kind::Silent:
         waitUntilClosedByClient(socket);
