@@ -1,5 +1,6 @@
 #include "LoginServiceProxy.h"
 
+#include "ContentLength.h"
 #include "FaultReport.h"
 #include "Settings.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <strings.h>
@@ -30,15 +30,6 @@ constexpr std::size_t kMaxFaultReportBytes = 4096;
 int runtimeTimeout(int ms)
 {
     return -ms * 1000;
-}
-
-// A Content-Length value the reply may have: decimal digits only, at most the reply's limit.
-bool acceptableLength(std::string_view value)
-{
-    unsigned long long length = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    return error == std::errc() && end == value.data() + value.size() && !value.empty()
-           && length <= LoginServiceProxy::kMaxReplyBytes;
 }
 
 LoginServiceProxy &proxyOf(soap *context)
@@ -250,7 +241,7 @@ int LoginServiceProxy::filterSend(soap *context, const char **data, size_t *leng
 int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *value)
 {
     // The runtime would allocate a buffer of the announced length for an error status's body.
-    if (key && value && strcasecmp(key, "Content-Length") == 0 && !acceptableLength(value)) {
+    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, kMaxReplyBytes)) {
         proxyOf(context).m_limit = Limit::ReplySize;
         return SOAP_LENGTH;
     }

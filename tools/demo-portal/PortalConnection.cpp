@@ -1,5 +1,6 @@
 #include "PortalConnection.h"
 
+#include "ContentLength.h"
 #include "GbkText.h"
 #include "LoginReply.h"
 #include "PortalServer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -66,6 +68,8 @@ PortalConnection::PortalConnection(const PortalServer &server) : m_soap(m_servic
     m_soap->socket_flags = MSG_NOSIGNAL;
     m_parseHeaders = m_soap->fparse;
     m_soap->fparse = parseHeaders;
+    m_parseHeaderLine = m_soap->fparsehdr;
+    m_soap->fparsehdr = parseHeaderLine;
     m_sendBytes = m_soap->fsend;
     m_soap->fsend = sendBytes;
     m_soap->fget = getPage;
@@ -162,6 +166,14 @@ int PortalConnection::parseHeaders(struct soap *soap)
     if (soap->status == SOAP_POST && pathOf(soap->path) != PortalServer::LoginPath)
         return 404;
     return SOAP_OK;
+}
+
+int PortalConnection::parseHeaderLine(struct soap *soap, const char *key, const char *value)
+{
+    // Refused before the toolkit takes it in: it reads "-1" as the largest length there is.
+    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, MaxRequestBytes))
+        return senderFault(soap, "The request is too large");
+    return of(soap).m_parseHeaderLine(soap, key, value);
 }
 
 int PortalConnection::getPage(struct soap *soap)

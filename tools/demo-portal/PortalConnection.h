@@ -25,6 +25,7 @@ public:
 
 private:
     static int parseHeaders(struct soap *soap);
+    static int parseHeaderLine(struct soap *soap, const char *key, const char *value);
     static int getPage(struct soap *soap);
     static int headPage(struct soap *soap);
     static int sendBytes(struct soap *soap, const char *data, size_t length);
@@ -38,6 +39,7 @@ private:
     struct soap *const m_soap;
     const PortalServer &m_server;
     int (*m_parseHeaders)(struct soap *);
+    int (*m_parseHeaderLine)(struct soap *, const char *, const char *);
     int (*m_sendBytes)(struct soap *, const char *, size_t);
     size_t (*m_receiveBytes)(struct soap *, char *, size_t) = nullptr;
 
