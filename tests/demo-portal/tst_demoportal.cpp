@@ -1,6 +1,7 @@
 // The demo portal program over its socket: the login service as the client speaks to it, the
 // web site, bad and fuzzed requests, stalled clients, its log, its command line.
 #include "AccountBook.h"
+#include "FuzzSeeds.h"
 #include "GbkText.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ int connectTo(quint16 port)
 // Sends the request and reads until the server closes (or the bound runs out).
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
+    keepFuzzSeed("portal-request", request);
     const int fd = connectTo(port);
     if (fd < 0)
         return {};

@@ -1,5 +1,7 @@
 #include "ScriptedPeer.h"
 
+#include "FuzzSeeds.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -263,6 +265,8 @@ bool ScriptedPeer::waitUntilClosedByClient(int socket)
 
 void ScriptedPeer::serve(int socket, const Answer &answer)
 {
+    if (!answer.bytes().isEmpty())
+        keepFuzzSeed("reply", answer.bytes());
     const QByteArray request = readRequest(socket);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
