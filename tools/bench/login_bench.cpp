@@ -30,16 +30,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool proxyExchange()
+// One login call as the worker makes it.
+int loginCall(LoginServiceProxy &proxy, _ns1__CheckUserRegisterCodeResponse &response)
 {
     char company[] = "", account[] = "\xB2\xE2\xCA\xD4", password[] = "pa&<>\"ss";
-    LoginServiceProxy proxy;
     _ns1__CheckUserRegisterCode request;
     request.EntName = company;
     request.strLoginId = account;
     request.strPwd = password;
+    return proxy.CheckUserRegisterCode(&request, response);
+}
+
+bool proxyExchange()
+{
+    LoginServiceProxy proxy;
     _ns1__CheckUserRegisterCodeResponse response;
-    return proxy.CheckUserRegisterCode(&request, response) == SOAP_OK && response.CheckUserRegisterCodeResult;
+    return loginCall(proxy, response) == SOAP_OK && response.CheckUserRegisterCodeResult;
 }
 
 // Sends the bytes and reads the reply to its end (the peer closes after it).
@@ -101,15 +107,10 @@ void hostileReplyCost()
         const QByteArray reply = attributeBomb(bomb.bytes, &attributes);
         ScriptedPeer peer(ScriptedPeer::reply(reply));
         qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
-        char company[] = "", account[] = "demo", password[] = "pw";
         LoginServiceProxy proxy;
-        _ns1__CheckUserRegisterCode request;
-        request.EntName = company;
-        request.strLoginId = account;
-        request.strPwd = password;
         _ns1__CheckUserRegisterCodeResponse response;
         const double start = threadCpuMs();
-        const int result = proxy.CheckUserRegisterCode(&request, response);
+        const int result = loginCall(proxy, response);
         std::printf("  %-34s %8lld bytes, %6d attributes: result %d, %8.1f ms\n", bomb.name,
                     static_cast<long long>(reply.size()), attributes, result, threadCpuMs() - start);
     }
