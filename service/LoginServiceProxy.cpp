@@ -14,7 +14,6 @@
 #include <sstream>
 #include <strings.h>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -126,6 +125,10 @@ int LoginServiceProxy::limitResult()
     const bool deadline = m_limit == Limit::Deadline;
     const std::string reason = deadline ? "The login call took longer than " + std::to_string(m_timeouts.callMs) + " ms"
                                         : "The reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+    // Cut off before the reply's envelope, the runtime has no version for the report; the
+    // call spoke SOAP 1.2, and the report says so as for every other failure.
+    if (version == 0)
+        version = 2;
     // The fault record keeps pointers: its texts live in the context.
     *soap_faultcode(this) = "SOAP-ENV:Sender";
     *soap_faultstring(this) = soap_strdup(this, reason.c_str());

@@ -56,22 +56,25 @@ int soap_out_xsd__string(soap *context, const char *tag, int, char *const *a, co
 
 namespace {
 
+// The runtime's wide text as the system's narrow text: runs of characters above U+00FF go
+// through GBK together, the others are one byte each.
 std::string narrowText(const wchar_t *text)
 {
     std::string bytes;
     std::u32string wide;
     for (const wchar_t *c = text;; ++c) {
-        if (*c > 0xFF) {
-            wide += static_cast<char32_t>(*c);
+        const auto code = static_cast<char32_t>(*c);
+        if (code > 0xFF) {
+            wide += code;
             continue;
         }
         if (!wide.empty()) {
             bytes += GbkText::fromUnicode(QString::fromUcs4(wide.data(), static_cast<qsizetype>(wide.size()))).toStdString();
             wide.clear();
         }
-        if (!*c)
+        if (code == 0)
             return bytes;
-        bytes += static_cast<char>(*c);
+        bytes += static_cast<char>(code);
     }
 }
 

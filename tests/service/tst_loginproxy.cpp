@@ -585,7 +585,9 @@ void TestLoginProxy::deadlineEndsATricklingReply()
     clock.start();
     QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_EOF);
     QVERIFY2(clock.elapsed() < 20000, "the reply was read to its end");
-    QVERIFY2(faultReport(proxy).contains("took longer than 1500 ms"), faultReport(proxy).constData());
+    QCOMPARE(faultReport(proxy), QByteArray("SOAP 1.2 fault SOAP-ENV:Sender[no subcode]\n"
+                                            "\"The login call took longer than 1500 ms\"\n"
+                                            "Detail: deadline of the whole call\n"));
 }
 
 void TestLoginProxy::faultReportIsPrintable_data()
