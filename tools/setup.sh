@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 list=${1:-$here/debian-packages.txt}
 
-# A line is "package [command...]": the commands are the ones the build, the tests or the
+# A line is "package [command...]": the commands are the ones the tests, packaging or the
 # benchmarks run from that package. A package that names commands is wanted only when one of
 # them is not on PATH (npm comes with some builds of nodejs and conflicts with them); one that
 # names none, when it is not installed.
