@@ -1,4 +1,5 @@
 #include "CredentialsFile.h"
+#include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
 #include "UserKeyStore.h"
 
@@ -48,18 +49,18 @@ void TestUserKeyStoreSecretService::initTestCase()
 void TestUserKeyStoreSecretService::keyIsKeptInTheKeyring()
 {
     UserKey key;
-    QVERIFY(!UserKeyStore::findKey(&key));
+    QVERIFY(!KeyStoreCalls::findKey(&key));
     QVERIFY(keyringEntry(QStringLiteral("lookup")).isEmpty());
 
-    QVERIFY(UserKeyStore::findOrCreateKey(&key));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
     QVERIFY(key != UserKey());
     QCOMPARE(keyringEntry(QStringLiteral("lookup")), keyBytes(key).toBase64());
     QVERIFY(!QFileInfo::exists(keyFolder()));
 
     UserKey found;
-    QVERIFY(UserKeyStore::findKey(&found));
+    QVERIFY(KeyStoreCalls::findKey(&found));
     QVERIFY(found == key);
-    QVERIFY(UserKeyStore::findOrCreateKey(&found));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&found));
     QVERIFY(found == key);
 }
 
@@ -84,21 +85,21 @@ void TestUserKeyStoreSecretService::credentialsRoundTrip()
 void TestUserKeyStoreSecretService::removedKeyLeavesPasswordEmpty()
 {
     UserKey before;
-    QVERIFY(UserKeyStore::findKey(&before));
-    const QByteArray sealed = PasswordProtection::protect("Secret-Passw0rd");
+    QVERIFY(KeyStoreCalls::findKey(&before));
+    const QByteArray sealed = KeyStoreCalls::protect("Secret-Passw0rd");
     QVERIFY(!sealed.isEmpty());
 
     keyringEntry(QStringLiteral("clear"));
     QVERIFY(keyringEntry(QStringLiteral("lookup")).isEmpty());
     QByteArray opened = "stale";
-    QVERIFY(!PasswordProtection::unprotect(sealed, &opened));
+    QVERIFY(!KeyStoreCalls::unprotect(sealed, &opened));
     QVERIFY(opened.isEmpty());
 
     // A new key takes its place at the next sealing, and it is not the old one.
     UserKey after;
-    QVERIFY(UserKeyStore::findOrCreateKey(&after));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&after));
     QVERIFY(after != before);
-    QVERIFY(!PasswordProtection::unprotect(sealed, &opened));
+    QVERIFY(!KeyStoreCalls::unprotect(sealed, &opened));
 }
 
 QTEST_GUILESS_MAIN(TestUserKeyStoreSecretService)
