@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,11 @@ GCancellable *cancellableOf(const UserKeyStore::Call &call)
 
 // --- Bounded asynchronous calls ---
 
+// How long a cancelled call may take to wind up before it is left behind unfinished.
+constexpr int kCancelGraceMs = 500;
+// How often a waiting call looks at the clock.
+constexpr int kWaitTickMs = 100;
+
 void cancelLinked(GCancellable *, gpointer inner)
 {
     g_cancellable_cancel(G_CANCELLABLE(inner));
@@ -86,36 +92,67 @@ gboolean cancelAtDeadline(gpointer cancellable)
     return G_SOURCE_REMOVE;
 }
 
+gboolean keepWaiting(gpointer)
+{
+    return G_SOURCE_CONTINUE;
+}
+
 void keepResult(GObject *, GAsyncResult *result, gpointer slot)
 {
     *static_cast<GAsyncResult **>(slot) = G_ASYNC_RESULT(g_object_ref(result));
 }
 
+GSource *attachTimer(GMainContext *context, int ms, GSourceFunc function, gpointer data)
+{
+    GSource *timer = g_timeout_source_new(guint(ms));
+    g_source_set_callback(timer, function, data, nullptr);
+    g_source_attach(timer, context);
+    return timer;
+}
+
+void dropTimer(GSource *timer)
+{
+    g_source_destroy(timer);
+    g_source_unref(timer);
+}
+
 // Runs one asynchronous GLib call to its end on this thread, in a main context of its own. It is
-// cancelled after limitMs, or when the call is cancelled, and then ends at once with
-// G_IO_ERROR_CANCELLED. start(cancellable, callback, slot) begins it; finish(result) reads its
-// outcome.
+// cancelled after limitMs, or when the call is cancelled; start(cancellable, callback, slot)
+// begins it, finish(result) reads its outcome. Nothing when it failed to end: some calls never
+// report their cancellation (the Secret Service library's unlock prompt), so a cancelled call
+// still running after a short grace is left behind, its context never run again.
 template<typename Start, typename Finish>
 auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish finish)
+    -> std::optional<decltype(finish(nullptr))>
 {
     GMainContext *context = g_main_context_new();
     g_main_context_push_thread_default(context);
     GCancellable *cancellable = g_cancellable_new();
     GCancellable *outer = cancellableOf(call);
     const gulong link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), cancellable, nullptr);
-    GSource *timer = g_timeout_source_new(guint(boundedMs(call, limitMs)));
-    g_source_set_callback(timer, cancelAtDeadline, cancellable, nullptr);
-    g_source_attach(timer, context);
+    GSource *deadline = attachTimer(context, boundedMs(call, limitMs), cancelAtDeadline, cancellable);
+    GSource *ticker = attachTimer(context, kWaitTickMs, keepWaiting, nullptr);
 
-    GAsyncResult *result = nullptr;
-    start(cancellable, keepResult, &result);
-    while (!result)
+    // The slot outlives a call left behind: its callback may still hold it.
+    auto *slot = new GAsyncResult *(nullptr);
+    start(cancellable, keepResult, slot);
+    std::optional<Clock::time_point> cancelledAt;
+    while (!*slot) {
         g_main_context_iteration(context, TRUE);
-    auto outcome = finish(result);
+        if (!cancelledAt && g_cancellable_is_cancelled(cancellable))
+            cancelledAt = Clock::now();
+        if (cancelledAt && !*slot && Clock::now() - *cancelledAt > std::chrono::milliseconds(kCancelGraceMs))
+            break;
+    }
+    std::optional<decltype(finish(nullptr))> outcome;
+    if (GAsyncResult *result = *slot) {
+        outcome = finish(result);
+        g_object_unref(result);
+        delete slot;
+    }
 
-    g_object_unref(result);
-    g_source_destroy(timer);
-    g_source_unref(timer);
+    dropTimer(ticker);
+    dropTimer(deadline);
     g_cancellable_disconnect(outer, link);
     g_object_unref(cancellable);
     g_main_context_pop_thread_default(context);
@@ -156,7 +193,8 @@ GDBusConnection *connectToBus(const QByteArray &address, const UserKeyStore::Cal
                                      | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, cancellable, done, slot);
         },
-        [](GAsyncResult *result) { return g_dbus_connection_new_for_address_finish(result, nullptr); });
+        [](GAsyncResult *result) { return g_dbus_connection_new_for_address_finish(result, nullptr); })
+        .value_or(nullptr);
 }
 
 GVariant *callBus(GDBusConnection *bus, const char *destination, const char *path,
@@ -243,7 +281,8 @@ bool keepRunningWithoutBus(const UserKeyStore::Call &call)
         [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
             g_bus_get(G_BUS_TYPE_SESSION, cancellable, done, slot);
         },
-        [](GAsyncResult *result) { return g_bus_get_finish(result, nullptr); });
+        [](GAsyncResult *result) { return g_bus_get_finish(result, nullptr); })
+        .value_or(nullptr);
     if (!bus)
         return false;
     g_dbus_connection_set_exit_on_close(bus, FALSE);
@@ -258,7 +297,8 @@ SecretService *openSecretService(const UserKeyStore::Call &call)
         [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
             secret_service_get(SECRET_SERVICE_OPEN_SESSION, cancellable, done, slot);
         },
-        [](GAsyncResult *result) { return secret_service_get_finish(result, nullptr); });
+        [](GAsyncResult *result) { return secret_service_get_finish(result, nullptr); })
+        .value_or(nullptr);
 }
 
 bool decodeKey(const char *text, std::size_t length, UserKey *key)
@@ -295,7 +335,7 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
         return Keyring::Unusable;
     GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
     g_hash_table_insert(attributes, const_cast<char *>(kUsageAttribute), const_cast<char *>(kUsage));
-    const SearchOutcome found = runBounded(
+    const std::optional<SearchOutcome> found = runBounded(
         call, remainingMs(call),
         [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
             secret_service_search(service, keySchema(), attributes,
@@ -312,11 +352,11 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
         });
     g_hash_table_unref(attributes);
     g_object_unref(service);
-    if (found.failed)
+    if (!found || found->failed)
         return Keyring::Unusable;
-    if (!found.items)
+    if (!found->items)
         return Keyring::Empty;
-    for (GList *entry = found.items; entry; entry = entry->next) {
+    for (GList *entry = found->items; entry; entry = entry->next) {
         auto *item = static_cast<SecretItem *>(entry->data);
         SecretValue *value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
         if (!value)
@@ -328,7 +368,7 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
             keys->push_back(key);
         secret_value_unref(value);
     }
-    g_list_free_full(found.items, g_object_unref);
+    g_list_free_full(found->items, g_object_unref);
     return keys->empty() ? Keyring::Unusable : Keyring::HasKeys;
 }
 
@@ -346,7 +386,8 @@ bool storeInSecretService(const UserKey &key, const UserKeyStore::Call &call)
                                   text, cancellable, done, slot, kUsageAttribute, kUsage,
                                   kKeyIdAttribute, id, nullptr);
         },
-        [](GAsyncResult *result) { return bool(secret_password_store_finish(result, nullptr)); });
+        [](GAsyncResult *result) { return bool(secret_password_store_finish(result, nullptr)); })
+        .value_or(false);
     sodium_memzero(text, sizeof text);
     return stored;
 }
