@@ -29,6 +29,8 @@ private slots:
     void wrongPasswordKeepsTheDialog();
     void loginOpensThePortalMaximised();
     void secondStartHasTheFieldsFilled();
+    // Only with QUORVEL_KEYRING_MODE=locked (a registration of its own).
+    void lockedKeyringNeverHoldsTheLogin();
 
 private:
     bool startQuorvel();
@@ -368,6 +370,49 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     if (QTest::currentTestFailed())
         return;
     closeAndVerifyExit(portalWindow);
+}
+
+void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
+{
+    if (qgetenv("QUORVEL_KEYRING_MODE") != "locked")
+        QSKIP("needs a locked keyring whose unlock prompt nobody answers (QUORVEL_KEYRING_MODE=locked)");
+    // What the keyring's prompter has been asked to show (keyring-session.sh keeps its log).
+    auto prompterCalls = [] {
+        QFile log(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/org.gnome.keyring.SystemPrompter.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+
+    // Remembered by an older version: the password in clear, so sealing has to make a key, and
+    // the keyring asks to be unlocked for it.
+    const QString dataPath = m_programDir.filePath(QStringLiteral("data.dat"));
+    const QByteArray remembered = QByteArray(DemoAccount) + "\r\n" + DemoPassword;
+    QFile data(dataPath);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write(remembered);
+    data.close();
+
+    const qsizetype mark = m_portal.requests().size();
+    QVERIFY(startQuorvel());
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog, failure("no login dialog taking key presses"));
+    QVERIFY(!prompterCalls().contains("BeginPrompting"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    // The unlock prompt goes up and stays; the login goes on all the same.
+    QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
+             failure("the keyring was never asked to prompt"));
+    xcb_window_t portalWindow = XCB_WINDOW_NONE;
+    verifyPortalOpened(dialog->id, mark, &portalWindow);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!prompterCalls().contains("StopPrompting"), "the prompt was taken down before the portal opened");
+
+    // Closing does not wait for the prompt; data.dat is never left torn.
+    closeAndVerifyExit(portalWindow);
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QByteArray content = data.readAll();
+    QVERIFY2(content == remembered || (content.startsWith(QByteArray(DemoAccount) + "\r\n") && !content.contains(DemoPassword)),
+             content.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

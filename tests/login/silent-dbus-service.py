@@ -2,7 +2,8 @@
 # silent-dbus-service.py NAME
 # Takes NAME on the session bus and never answers a call made to it: what a service looks like
 # that has hung in the middle of its work. (The bus library still answers a Peer ping, as a live
-# service process does.) Prints "ready" once the name is its own.
+# service process does.) Prints "ready" once the name is its own, then the name of each call it
+# holds.
 import sys
 
 import dbus
@@ -18,6 +19,7 @@ held = []
 def swallow(connection, message):
     if message.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
         held.append(message)
+        print(message.get_member(), flush=True)
         return dbus.lowlevel.HANDLER_RESULT_HANDLED
     return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
 
