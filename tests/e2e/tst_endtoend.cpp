@@ -40,6 +40,7 @@ private:
     bool clickAt(const XDisplay::Window &window, QPoint position);
     bool typeCredentials(const XDisplay::Window &dialog, const QString &password);
     bool xdotool(const QStringList &arguments);
+    bool enterUntilLoginAsked(qsizetype mark);
     void verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow);
     void closeAndVerifyExit(xcb_window_t window);
     void verifyCleanExit();
@@ -194,6 +195,19 @@ bool TestEndToEnd::xdotool(const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+// Enter until the login service is asked: while a remembered password is still on its way from
+// the key store, Enter only shows the dialog's length prompt.
+bool TestEndToEnd::enterUntilLoginAsked(qsizetype mark)
+{
+    return waitFor([&] {
+        if (!m_portal.logins(mark).isEmpty())
+            return true;
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(500);
+        return !m_portal.logins(mark).isEmpty();
+    }, ReplyTimeoutMs);
 }
 
 // After a login with the demo account: the dialog has gone, the portal window is up maximised
@@ -366,7 +380,7 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
 
     screenshot(QStringLiteral("remembered"));
     // Enter alone: only an account and password both filled in, and right, get the portal.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(enterUntilLoginAsked(mark), failure("the remembered password never came"));
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
     verifyPortalOpened(dialog->id, mark, &portalWindow);
     if (QTest::currentTestFailed())
@@ -384,10 +398,10 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
 
-    // Remembered by an older version: the password in clear, so sealing has to make a key, and
-    // the keyring asks to be unlocked for it.
+    // Remembered by an older version, the password in clear: sealing it has to make a key, and
+    // the keyring asks to be unlocked for that.
     const QString dataPath = m_programDir.filePath(QStringLiteral("data.dat"));
-    const QByteArray remembered = QByteArray(DemoAccount) + "\r\n" + DemoPassword;
+    const QByteArray remembered = QByteArray(DemoAccount) + "\r\nnot-the-password";
     QFile data(dataPath);
     QVERIFY(data.open(QIODevice::WriteOnly));
     data.write(remembered);
@@ -400,20 +414,30 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
     QVERIFY(!prompterCalls().contains("BeginPrompting"));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
-    // The unlock prompt goes up and stays; the login goes on all the same.
+    // The unlock prompt goes up and stays, and the dialog goes on: the service's answer shows.
     QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
              failure("the keyring was never asked to prompt"));
-    xcb_window_t portalWindow = XCB_WINDOW_NONE;
-    verifyPortalOpened(dialog->id, mark, &portalWindow);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(!prompterCalls().contains("StopPrompting"), "the prompt was taken down before the portal opened");
+    std::optional<XDisplay::Window> message;
+    QVERIFY2(waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
+                     ReplyTimeoutMs),
+             failure("no message box while the keyring prompts"));
+    QVERIFY2(!prompterCalls().contains("StopPrompting"), "the dialog waited for the keyring's prompt");
+    QCOMPARE(m_portal.logins(mark).size(), 1);
+    screenshot(QStringLiteral("locked-keyring-message"));
 
-    // Closing does not wait for the prompt; data.dat is never left torn.
-    closeAndVerifyExit(portalWindow);
+    // Enter dismisses the message, Escape quits; ending does not wait for the prompt, and
+    // data.dat is never left torn.
+    QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
+             failure("the message box stayed after Enter"));
+    QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    verifyCleanExit();
     QVERIFY(data.open(QIODevice::ReadOnly));
     const QByteArray content = data.readAll();
-    QVERIFY2(content == remembered || (content.startsWith(QByteArray(DemoAccount) + "\r\n") && !content.contains(DemoPassword)),
+    QVERIFY2(content == remembered
+                 || (content.startsWith(QByteArray(DemoAccount) + "\r\n") && !content.contains("not-the-password")),
              content.constData());
 }
 
