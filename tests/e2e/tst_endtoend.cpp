@@ -359,9 +359,10 @@ void TestEndToEnd::loginOpensThePortalMaximised()
     if (QTest::currentTestFailed())
         return;
 
-    // Remembered, but not in the clear.
+    // Remembered, but not in the clear; written once the key store has sealed the password.
     QFile remembered(m_programDir.filePath(QStringLiteral("data.dat")));
-    QVERIFY2(remembered.open(QIODevice::ReadOnly), "data.dat was not written");
+    QVERIFY2(waitFor([&] { return remembered.exists(); }, ReplyTimeoutMs), "data.dat was not written");
+    QVERIFY(remembered.open(QIODevice::ReadOnly));
     const QByteArray content = remembered.readAll();
     QVERIFY(content.startsWith(DemoAccount));
     QVERIFY2(!content.contains(DemoPassword), "data.dat holds the password in the clear");
