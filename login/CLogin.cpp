@@ -5,6 +5,7 @@
 #include "CredentialsFile.h"
 #include "DialogUnits.h"
 #include "GbkText.h"
+#include "KeyStoreJob.h"
 #include "LoginAttempt.h"
 #include "LoginInput.h"
 #include "LoginMessenger.h"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 
@@ -37,6 +39,10 @@ constexpr int kDialogWidthDu = 406;
 constexpr int kDialogHeightDu = 171;
 // Only the first bytes of the company field go to the service.
 constexpr qsizetype kMaxCompanyBytes = 19;
+// The remembered password fills its field when the key store answers; the dialog does not wait.
+constexpr std::chrono::milliseconds kOpenPasswordLimit{ 5000 };
+// Sealing may put up the keyring's prompt for a new or locked keyring: time to answer it.
+constexpr std::chrono::milliseconds kSealPasswordLimit{ 60000 };
 
 bool isDialogKey(int key)
 {
@@ -127,7 +133,10 @@ CLogin::CLogin(QWidget *parent)
 
 CLogin::~CLogin()
 {
+    if (m_passwordJob)
+        m_passwordJob->cancel();
     releaseWorker();
+    showBusy(false);
 }
 
 char *CLogin::portalUrl() const
@@ -137,6 +146,8 @@ char *CLogin::portalUrl() const
 
 void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
 {
+    // The worker's thread; the attempt has its answer.
+    QMetaObject::invokeMethod(this, [this] { showBusy(false); }, Qt::QueuedConnection);
     m_messenger->showLoginMessage(text, std::move(dismissed));
 }
 
@@ -176,8 +187,34 @@ bool CLogin::OnInitDialog()
         m_editAccount->setText(GbkText::toUnicode(remembered->account));
         m_editPassword->setText(GbkText::toUnicode(remembered->password));
         m_btnRemember->setChecked(true);
+        if (!remembered->sealedPassword.isEmpty()) {
+            // The job's thread; cancelled before this dialog goes.
+            m_passwordJob = OpenRememberedPassword(
+                remembered->sealedPassword, kOpenPasswordLimit, [this](const QByteArray &password) {
+                    QMetaObject::invokeMethod(this, [this, password] { fillRememberedPassword(password); },
+                                              Qt::QueuedConnection);
+                });
+        }
     }
     return true;
+}
+
+void CLogin::fillRememberedPassword(const QByteArray &password)
+{
+    // What the user typed meanwhile stays.
+    if (m_editPassword->text().isEmpty() && !m_editPassword->isModified())
+        m_editPassword->setText(GbkText::toUnicode(password));
+}
+
+void CLogin::showBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void CLogin::showEvent(QShowEvent *event)
@@ -236,13 +273,14 @@ void CLogin::OnLogin()
     try {
         m_hLoginThread = std::thread(LoginThreadProc, attempt);
         m_attempt = std::move(attempt);
+        showBusy(true);
     } catch (const std::system_error &) {
         session.m_inFlight.Unlock();
     }
 
     const bool remember = m_btnRemember->isChecked();
     setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
-    WriteCredentialsFile(QFile::decodeName(m_szDataPath), remember, account, password);
+    RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password, kSealPasswordLimit);
 }
 
 int CLogin::OnLoginSucceeded(quintptr, qintptr)
@@ -315,6 +353,15 @@ void CLogin::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyReleaseEvent(event);
+}
+
+void CLogin::done(int result)
+{
+    // However the dialog ends: the remembered password is no longer wanted, the cursor goes back.
+    if (m_passwordJob)
+        m_passwordJob->cancel();
+    showBusy(false);
+    QDialog::done(result);
 }
 
 void CLogin::reject()

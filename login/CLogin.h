@@ -8,6 +8,7 @@
 #include <thread>
 
 class BitmapButton;
+class KeyStoreJob;
 class LoginAttempt;
 class LoginMessenger;
 class MyOPCStatic;
@@ -35,6 +36,7 @@ public:
     void postLoginSucceeded() override;
 
 public slots:
+    void done(int result) override;
     void reject() override;
 
 protected:
@@ -60,6 +62,8 @@ private slots:
 private:
     bool hasFocusItself() const;
     void releaseWorker();
+    void fillRememberedPassword(const QByteArray &password);
+    void showBusy(bool busy);
     void openPortalPage(const char *path);
 
     QLineEdit *m_editCompany;
@@ -69,6 +73,8 @@ private:
     std::thread m_hLoginThread;
     std::shared_ptr<LoginAttempt> m_attempt;   // the attempt m_hLoginThread carries out
     LoginMessenger *m_messenger;
+    std::shared_ptr<KeyStoreJob> m_passwordJob;   // opens the remembered password
+    bool m_busy = false;   // the busy cursor is up, from an accepted request to its answer
     BitmapButton *m_btnLogin;
     BitmapButton *m_btnQuit;
     QCheckBox *m_btnRemember;

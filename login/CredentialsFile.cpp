@@ -3,6 +3,13 @@
 #include "PasswordProtection.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -22,15 +29,30 @@ bool readLine(QFile &file, QByteArray *line)
     return file.error() == QFileDevice::NoError;
 }
 
-QByteArray passwordFromLine(const QByteArray &line)
+// Saves of one process reach the file in the order they were requested, whichever sealed first.
+// Never destroyed: a save may still be sealing while the program ends.
+struct SaveOrder
 {
-    if (line.size() <= kClearPasswordMaxLength)
-        return line;
-    const auto sealed = QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
-    QByteArray clear;
-    if (!sealed || !PasswordProtection::unprotect(*sealed, &clear))
-        return QByteArray();
-    return clear;
+    std::mutex mutex;
+    std::uint64_t requested = 0;   // user-interface thread only
+    std::uint64_t written = 0;
+};
+
+SaveOrder &saveOrder()
+{
+    static SaveOrder *order = new SaveOrder;
+    return *order;
+}
+
+void writeInOrder(std::uint64_t ticket, const QString &path, bool remember,
+                  const QByteArray &account, const QByteArray &sealedPassword)
+{
+    SaveOrder &order = saveOrder();
+    std::lock_guard<std::mutex> lock(order.mutex);
+    if (ticket <= order.written)
+        return;
+    order.written = ticket;
+    WriteCredentialsFile(path, remember, account, sealedPassword);
 }
 
 } // namespace
@@ -46,20 +68,67 @@ std::optional<RememberedCredentials> ReadCredentialsFile(const QString &path)
     if (!readLine(file, &account) || !readLine(file, &passwordLine))
         return RememberedCredentials();
     file.close();
-    return RememberedCredentials{ account, passwordFromLine(passwordLine) };
+    RememberedCredentials read{ account, QByteArray(), QByteArray() };
+    if (passwordLine.size() <= kClearPasswordMaxLength) {
+        read.password = passwordLine;
+    } else if (const auto sealed = QByteArray::fromBase64Encoding(
+                   passwordLine, QByteArray::AbortOnBase64DecodingErrors)) {
+        read.sealedPassword = *sealed;
+    }
+    return read;
 }
 
-void WriteCredentialsFile(const QString &path, bool remember, const QByteArray &account,
-                          const QByteArray &password)
+std::shared_ptr<KeyStoreJob> OpenRememberedPassword(const QByteArray &sealedPassword,
+                                                    std::chrono::milliseconds limit,
+                                                    KeyStoreJob::Done done)
+{
+    return KeyStoreJob::start(
+        limit,
+        [sealedPassword](const UserKeyStore::Call &call) {
+            QByteArray clear;
+            PasswordProtection::unprotect(sealedPassword, &clear, call);
+            return clear;
+        },
+        std::move(done));
+}
+
+bool WriteCredentialsFile(const QString &path, bool remember, const QByteArray &account,
+                          const QByteArray &sealedPassword)
 {
     QByteArray content;
     if (remember) {
         content = account + "\r\n";
-        const QByteArray sealed = PasswordProtection::protect(password);
-        if (!sealed.isEmpty())
-            content += sealed.toBase64();
+        if (!sealedPassword.isEmpty())
+            content += sealedPassword.toBase64();
     }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(content);
+    // A new file beside the old one, renamed over it once it is complete and on disk: a crash or a
+    // full disk leaves the old file, and another instance saving at the same time one whole file.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QLatin1Char('/') + target.fileName()
+                        + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush()
+        || fdatasync(file.handle()) != 0)
+        return false;
+    // The old file's permissions carry over; a new file is the user's alone.
+    if (target.isFile() && !target.isSymLink())
+        file.setPermissions(target.permissions());
+    // rename() replaces the name itself: a symbolic link is replaced, its target left alone.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+void RememberCredentials(const QString &path, bool remember, const QByteArray &account,
+                         const QByteArray &password, std::chrono::milliseconds sealLimit)
+{
+    const std::uint64_t ticket = ++saveOrder().requested;
+    if (!remember) {
+        writeInOrder(ticket, path, false, account, QByteArray());
+        return;
+    }
+    KeyStoreJob::start(
+        sealLimit,
+        [password](const UserKeyStore::Call &call) { return PasswordProtection::protect(password, call); },
+        [ticket, path, account](const QByteArray &sealed) { writeInOrder(ticket, path, true, account, sealed); });
 }

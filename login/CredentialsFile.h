@@ -1,8 +1,12 @@
 #pragma once
 
+#include "KeyStoreJob.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 // "data.dat" beside the program remembers the account and password of the last login request
@@ -13,16 +17,33 @@
 struct RememberedCredentials
 {
     QByteArray account;
-    QByteArray password;
+    QByteArray password;         // a password kept in clear, as older versions wrote it
+    QByteArray sealedPassword;   // or the sealed one, for OpenRememberedPassword
 };
 
 // Nothing when the file cannot be opened. Otherwise the first line is the account and the
-// second the password; CR LF or a lone LF ends a line, and a missing line reads as empty.
-// The password is empty when the second line is a sealed password this user cannot open.
+// second the password; CR LF or a lone LF ends a line, and a missing line reads as empty. A
+// second line of up to 18 bytes is the password in clear; a longer one is the sealed password,
+// decoded from base64 (both stay empty when it is not base64). Reads only this file.
 std::optional<RememberedCredentials> ReadCredentialsFile(const QString &path);
 
-// Cuts the file to length 0; when remember is set, then writes the account, CR LF and the
-// sealed password. When the password cannot be sealed, only the account line is written: the
-// password never goes to the file in clear. Failures are silent.
-void WriteCredentialsFile(const QString &path, bool remember, const QByteArray &account,
-                          const QByteArray &password);
+// Opens a sealed password on a thread of its own (KeyStoreJob) within limit; done gets the
+// password, empty when no key of this user's opens it in time.
+std::shared_ptr<KeyStoreJob> OpenRememberedPassword(const QByteArray &sealedPassword,
+                                                    std::chrono::milliseconds limit,
+                                                    KeyStoreJob::Done done);
+
+// Writes the file whole or not at all: when remember is set, the account, CR LF and the sealed
+// password (only the account line when sealedPassword is empty: the password never goes to the
+// file in clear); else an empty file. The bytes go to a new file in the same folder, which then
+// takes the place of the old one; a symbolic link named like the file is replaced, not written
+// through. False, with the old file left as it was, when that fails.
+bool WriteCredentialsFile(const QString &path, bool remember, const QByteArray &account,
+                          const QByteArray &sealedPassword);
+
+// What a login request saves: with remember set, the password is sealed on a thread of its own
+// within sealLimit and the file written once the key store has answered (the account only, if it
+// refused or was too slow); without, the file is emptied at once. Returns at once; never waits for
+// the key store. Of two saves, the one requested later is what the file keeps. Failures are silent.
+void RememberCredentials(const QString &path, bool remember, const QByteArray &account,
+                         const QByteArray &password, std::chrono::milliseconds sealLimit);

@@ -1,7 +1,5 @@
 #include "PasswordProtection.h"
 
-#include "UserKeyStore.h"
-
 #include <sodium.h>
 
 namespace PasswordProtection {
@@ -10,22 +8,23 @@ static_assert(SealOverhead == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES
                                   + crypto_aead_xchacha20poly1305_ietf_ABYTES);
 static_assert(UserKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
-QByteArray protect(const QByteArray &clear)
+QByteArray protect(const QByteArray &clear, const UserKeyStore::Call &call)
 {
     UserKey key;
-    if (!UserKeyStore::findOrCreateKey(&key))
+    if (!UserKeyStore::findOrCreateKey(&key, call))
         return QByteArray();
     return seal(clear, key);
 }
 
-bool unprotect(const QByteArray &sealed, QByteArray *clear)
+bool unprotect(const QByteArray &sealed, QByteArray *clear, const UserKeyStore::Call &call)
 {
-    UserKey key;
-    if (!UserKeyStore::findKey(&key)) {
-        clear->clear();
-        return false;
+    clear->clear();
+    // The authentication tag tells which key sealed it; any other fails cleanly.
+    for (const UserKey &key : UserKeyStore::findKeys(call)) {
+        if (unseal(sealed, key, clear))
+            return true;
     }
-    return unseal(sealed, key, clear);
+    return false;
 }
 
 QByteArray seal(const QByteArray &clear, const UserKey &key)

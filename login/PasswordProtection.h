@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserKey.h"
+#include "UserKeyStore.h"
 
 #include <QByteArray>
 
@@ -11,13 +12,14 @@ namespace PasswordProtection {
 
 inline constexpr int SealOverhead = 24 + 16;   // nonce and authentication tag
 
-// With this user's key from UserKeyStore, created at first use.
+// With this user's key from UserKeyStore, created at first use; blocks within the call's bound.
 // Empty when no key can be had: the caller then keeps no password at all.
-QByteArray protect(const QByteArray &clear);
+QByteArray protect(const QByteArray &clear, const UserKeyStore::Call &call);
 
-// False, and *clear emptied, when there is no key for this user or the bytes were not sealed
-// by this user's key or have changed since.
-bool unprotect(const QByteArray &sealed, QByteArray *clear);
+// With whichever of this user's keys sealed it; blocks within the call's bound. False, and
+// *clear emptied, when no key of this user's can be had or the bytes were not sealed by one of
+// them or have changed since.
+bool unprotect(const QByteArray &sealed, QByteArray *clear, const UserKeyStore::Call &call);
 
 // The same with a given key.
 QByteArray seal(const QByteArray &clear, const UserKey &key);

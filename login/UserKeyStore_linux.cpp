@@ -7,25 +7,42 @@
 #include <libsecret/secret.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The key lives in the desktop's Secret Service. Where none answers (no desktop session, a
-// bus without the service, a keyring that cannot be unlocked), it lives in a key file under
-// $XDG_DATA_HOME that only the user can read. A key found in either place is used, the
-// Secret Service's first, so that sealing and unsealing always agree on the key.
+// The keys live in the desktop's Secret Service. Where none answers (no desktop session, a bus
+// without the service, a keyring that cannot be unlocked), a key lives in a key file under
+// $XDG_DATA_HOME that only the user can read. Every key found in either place is offered for
+// opening, so sealing and opening need not agree on one key.
+//
+// Nothing here waits without a bound: the bus connection, each bus call and each Secret Service
+// request (which may put up a keyring prompt) end by the call's deadline or when it is cancelled.
+
+struct UserKeyStore::Call::Platform
+{
+    GCancellable *cancellable = g_cancellable_new();
+    ~Platform() { g_object_unref(cancellable); }
+};
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr char kSecretServiceName[] = "org.freedesktop.secrets";
+constexpr char kSecretServicePath[] = "/org/freedesktop/secrets";
 constexpr char kUsageAttribute[] = "usage";
 constexpr char kUsage[] = "data.dat";
+// Each key gets an id of its own, so that keeping a new key never replaces an older one.
+constexpr char kKeyIdAttribute[] = "key";
 constexpr char kKeyDirName[] = "quorvel";
 constexpr char kKeyFileName[] = "credentials.key";
+// A bus or service that is there answers these at once; only a prompt takes longer.
 constexpr int kBusCallTimeoutMs = 2000;
 
 const SecretSchema *keySchema()
@@ -34,10 +51,113 @@ const SecretSchema *keySchema()
         "org.quorvel.CredentialsKey",
         SECRET_SCHEMA_NONE,
         { { kUsageAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING },
+          { kKeyIdAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING },
           { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } },
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     };
     return &schema;
+}
+
+int remainingMs(const UserKeyStore::Call &call)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(call.deadline() - Clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+int boundedMs(const UserKeyStore::Call &call, int limitMs)
+{
+    return std::min(limitMs, remainingMs(call));
+}
+
+GCancellable *cancellableOf(const UserKeyStore::Call &call)
+{
+    return call.platform().cancellable;
+}
+
+// --- Bounded asynchronous calls ---
+
+// How long a cancelled call may take to wind up before it is left behind unfinished.
+constexpr int kCancelGraceMs = 500;
+// How often a waiting call looks at the clock.
+constexpr int kWaitTickMs = 100;
+
+void cancelLinked(GCancellable *, gpointer inner)
+{
+    g_cancellable_cancel(G_CANCELLABLE(inner));
+}
+
+gboolean cancelAtDeadline(gpointer cancellable)
+{
+    g_cancellable_cancel(G_CANCELLABLE(cancellable));
+    return G_SOURCE_REMOVE;
+}
+
+gboolean keepWaiting(gpointer)
+{
+    return G_SOURCE_CONTINUE;
+}
+
+void keepResult(GObject *, GAsyncResult *result, gpointer slot)
+{
+    *static_cast<GAsyncResult **>(slot) = G_ASYNC_RESULT(g_object_ref(result));
+}
+
+GSource *attachTimer(GMainContext *context, int ms, GSourceFunc function, gpointer data)
+{
+    GSource *timer = g_timeout_source_new(guint(ms));
+    g_source_set_callback(timer, function, data, nullptr);
+    g_source_attach(timer, context);
+    return timer;
+}
+
+void dropTimer(GSource *timer)
+{
+    g_source_destroy(timer);
+    g_source_unref(timer);
+}
+
+// Runs one asynchronous GLib call to its end on this thread, in a main context of its own. It is
+// cancelled after limitMs, or when the call is cancelled; start(cancellable, callback, slot)
+// begins it, finish(result) reads its outcome. Nothing when it failed to end: some calls never
+// report their cancellation (the Secret Service library's unlock prompt), so a cancelled call
+// still running after a short grace is left behind, its context never run again.
+template<typename Start, typename Finish>
+auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish finish)
+    -> std::optional<decltype(finish(nullptr))>
+{
+    GMainContext *context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GCancellable *cancellable = g_cancellable_new();
+    GCancellable *outer = cancellableOf(call);
+    const gulong link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), cancellable, nullptr);
+    GSource *deadline = attachTimer(context, boundedMs(call, limitMs), cancelAtDeadline, cancellable);
+    GSource *ticker = attachTimer(context, kWaitTickMs, keepWaiting, nullptr);
+
+    // The slot outlives a call left behind: its callback may still hold it.
+    auto *slot = new GAsyncResult *(nullptr);
+    start(cancellable, keepResult, slot);
+    std::optional<Clock::time_point> cancelledAt;
+    while (!*slot) {
+        g_main_context_iteration(context, TRUE);
+        if (!cancelledAt && g_cancellable_is_cancelled(cancellable))
+            cancelledAt = Clock::now();
+        if (cancelledAt && !*slot && Clock::now() - *cancelledAt > std::chrono::milliseconds(kCancelGraceMs))
+            break;
+    }
+    std::optional<decltype(finish(nullptr))> outcome;
+    if (GAsyncResult *result = *slot) {
+        outcome = finish(result);
+        g_object_unref(result);
+        delete slot;
+    }
+
+    dropTimer(ticker);
+    dropTimer(deadline);
+    g_cancellable_disconnect(outer, link);
+    g_object_unref(cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return outcome;
 }
 
 // --- Secret Service ---
@@ -62,12 +182,42 @@ QByteArray sessionBusAddress()
     return result;
 }
 
-bool busAnswersTrue(GDBusConnection *bus, const char *method)
+GDBusConnection *connectToBus(const QByteArray &address, const UserKeyStore::Call &call)
 {
-    GVariant *reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-        g_variant_new("(s)", kSecretServiceName), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, nullptr);
+    return runBounded(
+        call, kBusCallTimeoutMs,
+        [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            g_dbus_connection_new_for_address(
+                address.constData(),
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                     | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, cancellable, done, slot);
+        },
+        [](GAsyncResult *result) { return g_dbus_connection_new_for_address_finish(result, nullptr); })
+        .value_or(nullptr);
+}
+
+GVariant *callBus(GDBusConnection *bus, const char *destination, const char *path,
+                  const char *interface, const char *method, GVariant *parameters,
+                  const GVariantType *replyType, const UserKeyStore::Call &call)
+{
+    return g_dbus_connection_call_sync(bus, destination, path, interface, method, parameters,
+                                       replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                       boundedMs(call, kBusCallTimeoutMs), cancellableOf(call),
+                                       nullptr);
+}
+
+GVariant *askBus(GDBusConnection *bus, const char *method, GVariant *parameters,
+                 const GVariantType *replyType, const UserKeyStore::Call &call)
+{
+    return callBus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                   method, parameters, replyType, call);
+}
+
+bool secretServiceIsRunning(GDBusConnection *bus, const UserKeyStore::Call &call)
+{
+    GVariant *reply = askBus(bus, "NameHasOwner", g_variant_new("(s)", kSecretServiceName),
+                             G_VARIANT_TYPE("(b)"), call);
     if (!reply)
         return false;
     gboolean answer = FALSE;
@@ -76,12 +226,9 @@ bool busAnswersTrue(GDBusConnection *bus, const char *method)
     return answer;
 }
 
-bool busCanStartSecretService(GDBusConnection *bus)
+bool busCanStartSecretService(GDBusConnection *bus, const UserKeyStore::Call &call)
 {
-    GVariant *reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
-        kBusCallTimeoutMs, nullptr, nullptr);
+    GVariant *reply = askBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), call);
     if (!reply)
         return false;
     GVariantIter *names = nullptr;
@@ -95,69 +242,153 @@ bool busCanStartSecretService(GDBusConnection *bus)
     return found;
 }
 
-// Asks the bus, on a connection of its own and with short timeouts, whether a Secret Service
-// runs or can be started, so that without one the key file is reached at once instead of
-// after the Secret Service library's long D-Bus timeouts.
-bool secretServiceAvailable()
+// A running service that does not even answer a ping is stopped or hung: no request to it
+// could end before its time-out.
+bool secretServiceAnswersPing(GDBusConnection *bus, const UserKeyStore::Call &call)
+{
+    GVariant *reply = callBus(bus, kSecretServiceName, kSecretServicePath, "org.freedesktop.DBus.Peer",
+                              "Ping", nullptr, nullptr, call);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+// Asks the bus, on a connection of its own and with short time-outs, whether a Secret Service
+// answers or can be started, so that without one the key file is reached at once instead of
+// after the Secret Service library's long D-Bus time-outs.
+bool secretServiceAvailable(const UserKeyStore::Call &call)
 {
     const QByteArray address = sessionBusAddress();
     if (address.isEmpty())
         return false;
-    GDBusConnection *bus = g_dbus_connection_new_for_address_sync(
-        address.constData(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    GDBusConnection *bus = connectToBus(address, call);
     if (!bus)
         return false;
-    const bool available = busAnswersTrue(bus, "NameHasOwner") || busCanStartSecretService(bus);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    const bool available = secretServiceIsRunning(bus, call) ? secretServiceAnswersPing(bus, call)
+                                                             : busCanStartSecretService(bus, call);
+    g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
     g_object_unref(bus);
     return available;
 }
 
 // The shared session bus that the Secret Service library uses must not end the program when
 // the bus goes away (GLib's default for it): the key is only needed for a moment.
-void keepRunningWithoutBus()
+bool keepRunningWithoutBus(const UserKeyStore::Call &call)
 {
-    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
-        g_object_unref(bus);
-    }
-}
-
-bool findInSecretService(UserKey *key)
-{
-    keepRunningWithoutBus();
-    GError *error = nullptr;
-    gchar *text = secret_password_lookup_nonpageable_sync(keySchema(), nullptr, &error,
-                                                          kUsageAttribute, kUsage, nullptr);
-    if (error)
-        g_error_free(error);
-    if (!text)
+    GDBusConnection *bus = runBounded(
+        call, kBusCallTimeoutMs,
+        [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            g_bus_get(G_BUS_TYPE_SESSION, cancellable, done, slot);
+        },
+        [](GAsyncResult *result) { return g_bus_get_finish(result, nullptr); })
+        .value_or(nullptr);
+    if (!bus)
         return false;
-    std::size_t size = 0;
-    const bool decoded = sodium_base642bin(key->data(), UserKey::Size, text, std::strlen(text),
-                                           nullptr, &size, nullptr,
-                                           sodium_base64_VARIANT_ORIGINAL) == 0
-                         && size == UserKey::Size;
-    secret_password_free(text);
-    return decoded;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_object_unref(bus);
+    return true;
 }
 
-bool storeInSecretService(const UserKey &key)
+SecretService *openSecretService(const UserKeyStore::Call &call)
 {
-    keepRunningWithoutBus();
+    return runBounded(
+        call, kBusCallTimeoutMs,
+        [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            secret_service_get(SECRET_SERVICE_OPEN_SESSION, cancellable, done, slot);
+        },
+        [](GAsyncResult *result) { return secret_service_get_finish(result, nullptr); })
+        .value_or(nullptr);
+}
+
+bool decodeKey(const char *text, std::size_t length, UserKey *key)
+{
+    std::size_t size = 0;
+    return sodium_base642bin(key->data(), UserKey::Size, text, length, nullptr, &size, nullptr,
+                             sodium_base64_VARIANT_ORIGINAL) == 0
+           && size == UserKey::Size;
+}
+
+enum class Keyring {
+    Absent,     // no Secret Service answers
+    Empty,      // it answered, and holds no key of ours
+    HasKeys,    // it gave at least one key
+    Unusable,   // it holds keys it would not give (locked, prompt cancelled, too slow, damaged)
+};
+
+struct SearchOutcome
+{
+    GList *items = nullptr;
+    bool failed = false;
+};
+
+// The keys in the keyring, unlocked on the way; unlocking may put up the keyring's prompt,
+// which the deadline takes down again.
+Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey> *keys)
+{
+    if (!secretServiceAvailable(call))
+        return Keyring::Absent;
+    if (!keepRunningWithoutBus(call))
+        return Keyring::Unusable;
+    SecretService *service = openSecretService(call);
+    if (!service)
+        return Keyring::Unusable;
+    GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char *>(kUsageAttribute), const_cast<char *>(kUsage));
+    const std::optional<SearchOutcome> found = runBounded(
+        call, remainingMs(call),
+        [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            secret_service_search(service, keySchema(), attributes,
+                                  SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK
+                                                    | SECRET_SEARCH_LOAD_SECRETS),
+                                  cancellable, done, slot);
+        },
+        [&](GAsyncResult *result) {
+            GError *error = nullptr;
+            SearchOutcome outcome{ secret_service_search_finish(service, result, &error), error != nullptr };
+            if (error)
+                g_error_free(error);
+            return outcome;
+        });
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    if (!found || found->failed)
+        return Keyring::Unusable;
+    if (!found->items)
+        return Keyring::Empty;
+    for (GList *entry = found->items; entry; entry = entry->next) {
+        auto *item = static_cast<SecretItem *>(entry->data);
+        SecretValue *value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        if (!value)
+            continue;
+        gsize length = 0;
+        const gchar *text = secret_value_get(value, &length);
+        UserKey key;
+        if (decodeKey(text, length, &key))
+            keys->push_back(key);
+        secret_value_unref(value);
+    }
+    g_list_free_full(found->items, g_object_unref);
+    return keys->empty() ? Keyring::Unusable : Keyring::HasKeys;
+}
+
+bool storeInSecretService(const UserKey &key, const UserKeyStore::Call &call)
+{
     char text[sodium_base64_ENCODED_LEN(UserKey::Size, sodium_base64_VARIANT_ORIGINAL)];
-    sodium_bin2base64(text, sizeof text, key.data(), UserKey::Size,
-                      sodium_base64_VARIANT_ORIGINAL);
-    GError *error = nullptr;
-    const bool stored = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT,
-                                                   Strings::KeyringItemLabel, text, nullptr,
-                                                   &error, kUsageAttribute, kUsage, nullptr);
+    sodium_bin2base64(text, sizeof text, key.data(), UserKey::Size, sodium_base64_VARIANT_ORIGINAL);
+    char id[17];
+    std::snprintf(id, sizeof id, "%08x%08x", unsigned(randombytes_random()), unsigned(randombytes_random()));
+    // Storing may ask for a new keyring's password, or to unlock it: the deadline allows for that.
+    const bool stored = runBounded(
+        call, remainingMs(call),
+        [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+            secret_password_store(keySchema(), SECRET_COLLECTION_DEFAULT, Strings::KeyringItemLabel,
+                                  text, cancellable, done, slot, kUsageAttribute, kUsage,
+                                  kKeyIdAttribute, id, nullptr);
+        },
+        [](GAsyncResult *result) { return bool(secret_password_store_finish(result, nullptr)); })
+        .value_or(false);
     sodium_memzero(text, sizeof text);
-    if (error)
-        g_error_free(error);
     return stored;
 }
 
@@ -244,20 +475,72 @@ bool writeFully(int fd, const unsigned char *buffer, std::size_t size)
     return true;
 }
 
+enum class KeyFile { Found, Missing, Refused, Unreadable };
+
+struct KeyFileOutcome
+{
+    KeyFile state;
+    const char *reason = nullptr;   // why it was refused
+};
+
 // Only a plain file of this user's, that nobody else can read or write, holds a usable key:
-// a symbolic link, a key others could have read, or a damaged file are refused.
-bool readKeyFile(int dirFd, UserKey *key)
+// a symbolic link, a key others could have read, or a damaged file are refused. A failure that
+// may pass (no file handles left, an I/O error) is not a refusal: that key may still be good.
+KeyFileOutcome readKeyFile(int dirFd, UserKey *key)
 {
     const int fd = openat(dirFd, kKeyFileName,
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+            return { KeyFile::Missing };
+        case ELOOP:
+            return { KeyFile::Refused, "a symbolic link" };
+        case EACCES:
+            return { KeyFile::Refused, "not readable by its owner" };
+        default:
+            return { KeyFile::Unreadable };
+        }
+    }
     struct stat st;
-    const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
-                      && (st.st_mode & 077) == 0 && st.st_size == off_t(UserKey::Size)
-                      && readFully(fd, key->data(), UserKey::Size);
+    KeyFileOutcome outcome{ KeyFile::Unreadable };
+    if (fstat(fd, &st) != 0)
+        outcome = { KeyFile::Unreadable };
+    else if (!S_ISREG(st.st_mode))
+        outcome = { KeyFile::Refused, "not a plain file" };
+    else if (st.st_uid != geteuid())
+        outcome = { KeyFile::Refused, "owned by another user" };
+    else if ((st.st_mode & 077) != 0)
+        outcome = { KeyFile::Refused, "others may read or change it" };
+    else if (st.st_size != off_t(UserKey::Size))
+        outcome = { KeyFile::Refused, "damaged: not the size of a key" };
+    else if (readFully(fd, key->data(), UserKey::Size))
+        outcome = { KeyFile::Found };
     close(fd);
-    return read;
+    return outcome;
+}
+
+// Moves a refused key file out of the way under a name of its own, kept for the user, so that a
+// new key can take its place. Says so on stderr, naming only the files.
+bool setAsideKeyFile(int dirFd, const char *reason)
+{
+    const QByteArray dirPath = dataHome() + '/' + kKeyDirName;
+    char asideName[sizeof kKeyFileName + 24];
+    for (int n = 1; n < 100; ++n) {
+        if (n == 1)
+            std::snprintf(asideName, sizeof asideName, "%s.refused", kKeyFileName);
+        else
+            std::snprintf(asideName, sizeof asideName, "%s.refused.%d", kKeyFileName, n);
+        if (renameat2(dirFd, kKeyFileName, dirFd, asideName, RENAME_NOREPLACE) == 0) {
+            std::fprintf(stderr, Strings::KeyFileSetAside,
+                         (dirPath + '/' + kKeyFileName).constData(), reason,
+                         (dirPath + '/' + asideName).constData());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 // The new key is written under a temporary name and linked into place, so that nobody ever
@@ -286,7 +569,7 @@ bool createKeyFile(int dirFd, UserKey *key)
         *key = fresh;
         return true;
     }
-    return written && linkError == EEXIST && readKeyFile(dirFd, key);
+    return written && linkError == EEXIST && readKeyFile(dirFd, key).state == KeyFile::Found;
 }
 
 bool findInKeyFile(UserKey *key)
@@ -294,41 +577,75 @@ bool findInKeyFile(UserKey *key)
     const int dirFd = openKeyDir(false);
     if (dirFd < 0)
         return false;
-    const bool found = readKeyFile(dirFd, key);
+    const bool found = readKeyFile(dirFd, key).state == KeyFile::Found;
     close(dirFd);
     return found;
 }
 
-bool createInKeyFile(UserKey *key)
+// The key file's key; made when there is none, or in place of one that must be refused.
+bool findOrCreateInKeyFile(UserKey *key)
 {
     const int dirFd = openKeyDir(true);
     if (dirFd < 0)
         return false;
-    const bool created = createKeyFile(dirFd, key);
+    const KeyFileOutcome existing = readKeyFile(dirFd, key);
+    bool usable = existing.state == KeyFile::Found;
+    if (existing.state == KeyFile::Missing
+        || (existing.state == KeyFile::Refused && setAsideKeyFile(dirFd, existing.reason)))
+        usable = createKeyFile(dirFd, key);
     close(dirFd);
-    return created;
+    return usable;
 }
 
 } // namespace
 
 namespace UserKeyStore {
 
-bool findKey(UserKey *key)
+Call::Call(std::chrono::milliseconds limit)
+    : m_deadline(Clock::now() + limit)
+    , m_platform(std::make_unique<Platform>())
 {
-    return (secretServiceAvailable() && findInSecretService(key)) || findInKeyFile(key);
 }
 
-bool findOrCreateKey(UserKey *key)
+Call::~Call() = default;
+
+void Call::cancel()
 {
-    const bool secretService = secretServiceAvailable();
-    if ((secretService && findInSecretService(key)) || findInKeyFile(key))
+    g_cancellable_cancel(m_platform->cancellable);
+}
+
+bool Call::isCancelled() const
+{
+    return g_cancellable_is_cancelled(m_platform->cancellable);
+}
+
+std::vector<UserKey> findKeys(const Call &call)
+{
+    std::vector<UserKey> keys;
+    findInSecretService(call, &keys);
+    UserKey fileKey;
+    if (findInKeyFile(&fileKey))
+        keys.push_back(fileKey);
+    return keys;
+}
+
+bool findOrCreateKey(UserKey *key, const Call &call)
+{
+    std::vector<UserKey> keys;
+    const Keyring keyring = findInSecretService(call, &keys);
+    if (!keys.empty()) {
+        *key = keys.front();
         return true;
+    }
+    if (findInKeyFile(key))
+        return true;
+    // Only a keyring that answered that it holds no key of ours gets a new one.
     UserKey fresh;
-    if (secretService && fresh.generate() && storeInSecretService(fresh)) {
+    if (keyring == Keyring::Empty && fresh.generate() && storeInSecretService(fresh, call)) {
         *key = fresh;
         return true;
     }
-    return createInKeyFile(key);
+    return findOrCreateInKeyFile(key);
 }
 
 } // namespace UserKeyStore

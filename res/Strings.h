@@ -46,6 +46,8 @@ inline constexpr char ContactServicePath[] = "/contact_us";
 
 // Remembered credentials: the name of the password key in the desktop's keyring
 inline constexpr char KeyringItemLabel[] = "Quorvel 记住密码所用的密钥";
+// On stderr when a key file that cannot be trusted is moved out of the way: path, reason, new path.
+inline constexpr char KeyFileSetAside[] = "Quorvel: %s cannot be used (%s); it is kept as %s and a new key is made\n";
 
 // Login worker (message boxes)
 inline constexpr char LoginMessageCaption[] = "信息提示";

@@ -29,6 +29,8 @@ private slots:
     void wrongPasswordKeepsTheDialog();
     void loginOpensThePortalMaximised();
     void secondStartHasTheFieldsFilled();
+    // Only with QUORVEL_KEYRING_MODE=locked (a registration of its own).
+    void lockedKeyringNeverHoldsTheLogin();
 
 private:
     bool startQuorvel();
@@ -38,6 +40,7 @@ private:
     bool clickAt(const XDisplay::Window &window, QPoint position);
     bool typeCredentials(const XDisplay::Window &dialog, const QString &password);
     bool xdotool(const QStringList &arguments);
+    bool enterUntilLoginAsked(qsizetype mark);
     void verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow);
     void closeAndVerifyExit(xcb_window_t window);
     void verifyCleanExit();
@@ -194,6 +197,19 @@ bool TestEndToEnd::xdotool(const QStringList &arguments)
     return true;
 }
 
+// Enter until the login service is asked: while a remembered password is still on its way from
+// the key store, Enter only shows the dialog's length prompt.
+bool TestEndToEnd::enterUntilLoginAsked(qsizetype mark)
+{
+    return waitFor([&] {
+        if (!m_portal.logins(mark).isEmpty())
+            return true;
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        QTest::qWait(500);
+        return !m_portal.logins(mark).isEmpty();
+    }, ReplyTimeoutMs);
+}
+
 // After a login with the demo account: the dialog has gone, the portal window is up maximised
 // and shows the portal home page, asked for with the client's version.
 void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow)
@@ -343,9 +359,10 @@ void TestEndToEnd::loginOpensThePortalMaximised()
     if (QTest::currentTestFailed())
         return;
 
-    // Remembered, but not in the clear.
+    // Remembered, but not in the clear; written once the key store has sealed the password.
     QFile remembered(m_programDir.filePath(QStringLiteral("data.dat")));
-    QVERIFY2(remembered.open(QIODevice::ReadOnly), "data.dat was not written");
+    QVERIFY2(waitFor([&] { return remembered.exists(); }, ReplyTimeoutMs), "data.dat was not written");
+    QVERIFY(remembered.open(QIODevice::ReadOnly));
     const QByteArray content = remembered.readAll();
     QVERIFY(content.startsWith(DemoAccount));
     QVERIFY2(!content.contains(DemoPassword), "data.dat holds the password in the clear");
@@ -364,12 +381,65 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
 
     screenshot(QStringLiteral("remembered"));
     // Enter alone: only an account and password both filled in, and right, get the portal.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(enterUntilLoginAsked(mark), failure("the remembered password never came"));
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
     verifyPortalOpened(dialog->id, mark, &portalWindow);
     if (QTest::currentTestFailed())
         return;
     closeAndVerifyExit(portalWindow);
+}
+
+void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
+{
+    if (qgetenv("QUORVEL_KEYRING_MODE") != "locked")
+        QSKIP("needs a locked keyring whose unlock prompt nobody answers (QUORVEL_KEYRING_MODE=locked)");
+    // What the keyring's prompter has been asked to show (keyring-session.sh keeps its log).
+    auto prompterCalls = [] {
+        QFile log(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/org.gnome.keyring.SystemPrompter.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+
+    // Remembered by an older version, the password in clear: sealing it has to make a key, and
+    // the keyring asks to be unlocked for that.
+    const QString dataPath = m_programDir.filePath(QStringLiteral("data.dat"));
+    const QByteArray remembered = QByteArray(DemoAccount) + "\r\nnot-the-password";
+    QFile data(dataPath);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write(remembered);
+    data.close();
+
+    const qsizetype mark = m_portal.requests().size();
+    QVERIFY(startQuorvel());
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog, failure("no login dialog taking key presses"));
+    QVERIFY(!prompterCalls().contains("BeginPrompting"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    // The unlock prompt goes up and stays, and the dialog goes on: the service's answer shows.
+    QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
+             failure("the keyring was never asked to prompt"));
+    std::optional<XDisplay::Window> message;
+    QVERIFY2(waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
+                     ReplyTimeoutMs),
+             failure("no message box while the keyring prompts"));
+    QVERIFY2(!prompterCalls().contains("StopPrompting"), "the dialog waited for the keyring's prompt");
+    QCOMPARE(m_portal.logins(mark).size(), 1);
+    screenshot(QStringLiteral("locked-keyring-message"));
+
+    // Enter dismisses the message, Escape quits; ending does not wait for the prompt, and
+    // data.dat is never left torn.
+    QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
+             failure("the message box stayed after Enter"));
+    QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    verifyCleanExit();
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QByteArray content = data.readAll();
+    QVERIFY2(content == remembered
+                 || (content.startsWith(QByteArray(DemoAccount) + "\r\n") && !content.contains("not-the-password")),
+             content.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -1,6 +1,7 @@
-// "data.dat" as ReadCredentialsFile reads it: the fuzzer's bytes are the whole file. The key
-// store has a key file of its own in a private home, so sealed passwords are tried for real.
+// "data.dat" as ReadCredentialsFile reads it: the fuzzer's bytes are the whole file. A sealed
+// password read from it is opened for real, with a key of this user's as the key store gives it.
 #include "CredentialsFile.h"
+#include "PasswordProtection.h"
 #include "PrivateUserDirs.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 namespace {
 
 PrivateUserDirs *g_dirs = nullptr;
+UserKey *g_key = nullptr;
 
 QString dataFile()
 {
@@ -22,9 +24,8 @@ QString dataFile()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     g_dirs = new PrivateUserDirs;
-    // Makes this user's key, so that sealed passwords in the corpus meet a real one.
-    WriteCredentialsFile(dataFile(), true, "demo", "demo1234");
-    return 0;
+    g_key = new UserKey;
+    return g_key->generate() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    ReadCredentialsFile(dataFile());
+    const auto read = ReadCredentialsFile(dataFile());
+    if (read && !read->sealedPassword.isEmpty()) {
+        QByteArray clear;
+        PasswordProtection::unseal(read->sealedPassword, *g_key, &clear);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "CredentialsFile.h"
 #include "LoginSession.h"
 #include "MyOPCStatic.h"
+#include "PasswordProtection.h"
 #include "PrivateUserDirs.h"
 #include "ReplyText.h"
 #include "ResourceIds.h"
@@ -78,6 +79,9 @@ private slots:
     void quit_data();
     void quit();
     void requestWhileInFlightIsIgnored();
+    void busyCursorUntilTheAnswer_data();
+    void busyCursorUntilTheAnswer();
+    void rememberedPasswordArrivesLater();
     void rejectedInput_data();
     void rejectedInput();
     void credentialsFileWritten_data();
@@ -440,6 +444,7 @@ void TestCLogin::loginRequest()
     QCOMPARE(finished.first().first().toInt(), IDOK);
     QCOMPARE(dlg.result(), IDOK);
     QCOMPARE(m_portalUrl, kRewrittenAddress);
+    QVERIFY(!QGuiApplication::overrideCursor());
     // Exactly one request, although Enter reached the dialog as a press and a release.
     QTest::qWait(100);
     QCOMPARE(m_peer->connectionCount(), 1);
@@ -494,8 +499,9 @@ void TestCLogin::requestWhileInFlightIsIgnored()
 
     QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
     QVERIFY(m_peer->waitForRequests(1, 10000));
+    // Written once the password is sealed, while the service has not answered yet.
+    QTRY_VERIFY(dataFile().startsWith("demo01\r\n") && dataFile().size() > 30);
     const QByteArray remembered = dataFile();
-    QVERIFY(remembered.startsWith("demo01\r\n"));
 
     // Requests of every kind while the first is in flight: nothing read, shown, started or
     // written, even with other input and the box unticked.
@@ -522,6 +528,77 @@ void TestCLogin::requestWhileInFlightIsIgnored()
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guardIsFree());
     QVERIFY(dlg.isVisible());
+}
+
+void TestCLogin::busyCursorUntilTheAnswer_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the failure's message box") << QStringLiteral("message");
+    QTest::newRow("the user quits") << QStringLiteral("quit");
+}
+
+void TestCLogin::busyCursorUntilTheAnswer()
+{
+    QFETCH(QString, ending);
+    m_peer->setAnswer(ScriptedPeer::silent());
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QVERIFY(m_peer->waitForRequests(1, 10000));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // A second Enter meanwhile changes nothing, the cursor included.
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QTest::qWait(50);
+    QCOMPARE(m_peer->connectionCount(), 1);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    if (ending == QLatin1String("message")) {
+        m_peer.reset();
+        QMessageBox *box = messageBox(dlg);
+        QVERIFY(box);
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(guardIsFree());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    } else {
+        dlg.reject();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // The abandoned attempt keeps the guard as the program ends; free it for the next test.
+        LoginSession::instance().m_inFlight.Unlock();
+    }
+}
+
+void TestCLogin::rememberedPasswordArrivesLater()
+{
+    // The key store answers after the dialog is up: the account shows at once, the password
+    // when it is opened; what the user typed meanwhile is kept.
+    const QByteArray sealed = [] {
+        QByteArray bytes;
+        const UserKeyStore::Call call(std::chrono::seconds(30));
+        bytes = PasswordProtection::protect("p&ss<word>", call);
+        return bytes;
+    }();
+    QVERIFY(!sealed.isEmpty());
+    for (bool typesFirst : { false, true }) {
+        writeDataFile("demo01\r\n" + sealed.toBase64());
+        CLogin dlg;
+        dlg.m_pszPortalUrl = m_portalUrl;
+        dlg.show();
+        QCOMPARE(control<QLineEdit>(dlg, "account")->text(), QStringLiteral("demo01"));
+        QVERIFY(control<QCheckBox>(dlg, "remember")->isChecked());
+        if (typesFirst) {
+            // Typed before any event could deliver the opened password.
+            QTest::keyClicks(control<QLineEdit>(dlg, "password"), QStringLiteral("typed"));
+            QTest::qWait(300);
+            QCOMPARE(control<QLineEdit>(dlg, "password")->text(), QStringLiteral("typed"));
+        } else {
+            QTRY_COMPARE(control<QLineEdit>(dlg, "password")->text(), QStringLiteral("p&ss<word>"));
+        }
+    }
 }
 
 void TestCLogin::rejectedInput_data()
@@ -614,19 +691,20 @@ void TestCLogin::credentialsFileWritten()
         QCOMPARE(dataFile(), QByteArray());
         return;
     }
+    QTRY_VERIFY(dataFile().startsWith("\xB2\xE2\xCA\xD4\r\n"));
     const QByteArray file = dataFile();
-    QVERIFY(file.startsWith("\xB2\xE2\xCA\xD4\r\n"));
     QVERIFY(!file.contains("p&ss<word>"));
     const std::optional<RememberedCredentials> read = ReadCredentialsFile(dataPath());
     QVERIFY(read);
     QCOMPARE(read->account, QByteArray("\xB2\xE2\xCA\xD4"));
-    QCOMPARE(read->password, QByteArray("p&ss<word>"));
+    QVERIFY(read->password.isEmpty());
+    QVERIFY(read->sealedPassword.size() > 18);
 
-    // The next start shows them again.
+    // The next start shows them again, the password once the key store has opened it.
     CLogin next;
     QVERIFY(start(next));
     QCOMPARE(control<QLineEdit>(next, "account")->text(), QStringLiteral("测试"));
-    QCOMPARE(control<QLineEdit>(next, "password")->text(), QStringLiteral("p&ss<word>"));
+    QTRY_COMPARE(control<QLineEdit>(next, "password")->text(), QStringLiteral("p&ss<word>"));
     QVERIFY(control<QCheckBox>(next, "remember")->isChecked());
 }
 

@@ -1,9 +1,15 @@
 #include "CredentialsFile.h"
 #include "FuzzSeeds.h"
+#include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
 #include "PrivateUserDirs.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 
 // "data.dat": files on disk against what is read, and writes against the bytes on disk.
 // The password key is kept in a key file of the test's own.
@@ -20,7 +26,12 @@ private slots:
     void write_data();
     void write();
     void clearPasswordIsWrittenBackSealed();
-    void failedWriteIsSilent();
+    void failedWriteLeavesTheOldFile_data();
+    void failedWriteLeavesTheOldFile();
+    void symlinkIsReplacedNotWrittenThrough();
+    void concurrentWritesLeaveOneWholeFile();
+    void rememberWritesOnceSealed();
+    void laterRequestWins();
     void withoutProtectionOnlyTheAccountIsWritten();
 
 private:
@@ -29,6 +40,24 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    // What the dialog shows: the file read, and a sealed password opened with this user's keys.
+    static std::optional<RememberedCredentials> readAndOpen(const QString &path)
+    {
+        auto read = ReadCredentialsFile(path);
+        if (read && !read->sealedPassword.isEmpty() && !KeyStoreCalls::unprotect(read->sealedPassword, &read->password))
+            read->password = "<not opened>";
+        return read;
+    }
+    static bool write(const QString &path, bool remember, const QByteArray &account, const QByteArray &password)
+    {
+        return WriteCredentialsFile(path, remember, account, remember ? KeyStoreCalls::protect(password) : QByteArray());
+    }
+    // data.dat and whatever a write left beside it.
+    QStringList folderEntries() const
+    {
+        return QDir(m_files.path()).entryList({ QStringLiteral("data.dat*") },
+                                              QDir::AllEntries | QDir::Hidden | QDir::System);
     }
     static void put(const QString &path, const QByteArray &content)
     {
@@ -54,10 +83,10 @@ void TestCredentialsFile::read_data()
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
 
-    const QByteArray sealed = PasswordProtection::protect("Secret-Passw0rd").toBase64();
+    const QByteArray sealed = KeyStoreCalls::protect("Secret-Passw0rd").toBase64();
     QVERIFY(sealed.size() > 18);
-    const QByteArray sealedGbk = PasswordProtection::protect("\xC3\xDC\xC2\xEB").toBase64();
-    const QByteArray sealedEmpty = PasswordProtection::protect(QByteArray()).toBase64();
+    const QByteArray sealedGbk = KeyStoreCalls::protect("\xC3\xDC\xC2\xEB").toBase64();
+    const QByteArray sealedEmpty = KeyStoreCalls::protect(QByteArray()).toBase64();
     QByteArray damaged = QByteArray::fromBase64(sealed);
     damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x40);
     UserKey otherUser;
@@ -103,17 +132,17 @@ void TestCredentialsFile::read_data()
     QTest::newRow("sealed empty password") << "demo01\r\n" + sealedEmpty
                                            << QByteArray("demo01") << QByteArray();
     QTest::newRow("sealed password with a changed byte") << "demo01\r\n" + damaged.toBase64()
-                                                         << QByteArray("demo01") << QByteArray();
+                                                         << QByteArray("demo01") << QByteArray("<not opened>");
     QTest::newRow("sealed password cut short") << "demo01\r\n" + sealed.left(sealed.size() - 4)
-                                               << QByteArray("demo01") << QByteArray();
+                                               << QByteArray("demo01") << QByteArray("<not opened>");
     QTest::newRow("sealed by another user's key") << "demo01\r\n" + foreign
-                                                  << QByteArray("demo01") << QByteArray();
+                                                  << QByteArray("demo01") << QByteArray("<not opened>");
     QTest::newRow("protected on another platform") << "demo01\r\n" + otherPlatform
-                                                   << QByteArray("demo01") << QByteArray();
+                                                   << QByteArray("demo01") << QByteArray("<not opened>");
     QTest::newRow("19 bytes, not base64") << QByteArray("demo01\r\nabc!efghijklmnopqrs")
                                           << QByteArray("demo01") << QByteArray();
     QTest::newRow("base64 of too few bytes") << "demo01\r\n" + QByteArray(20, 'z').toBase64()
-                                             << QByteArray("demo01") << QByteArray();
+                                             << QByteArray("demo01") << QByteArray("<not opened>");
 }
 
 void TestCredentialsFile::read()
@@ -123,10 +152,13 @@ void TestCredentialsFile::read()
     QFETCH(QByteArray, password);
     const QString path = filePath(QStringLiteral("data.dat"));
     put(path, content);
-    const auto read = ReadCredentialsFile(path);
+    const auto read = readAndOpen(path);
     QVERIFY(read.has_value());
     QCOMPARE(read->account, account);
     QCOMPARE(read->password, password);
+    // Only the key store opens a sealed password; reading never does.
+    const auto plain = ReadCredentialsFile(path);
+    QVERIFY(plain->password.isEmpty() || plain->password == password);
 }
 
 void TestCredentialsFile::unopenableFile_data()
@@ -167,12 +199,13 @@ void TestCredentialsFile::write()
     const QString path = filePath(QStringLiteral("data.dat"));
     put(path, "old-account\r\nold-password");
 
-    WriteCredentialsFile(path, remember, account, password);
+    QVERIFY(write(path, remember, account, password));
+    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
     const QByteArray bytes = contentOf(path);
     if (!remember) {
         QCOMPARE(bytes.size(), 0);
         QCOMPARE(QFileInfo(path).size(), 0);
-        const auto read = ReadCredentialsFile(path);
+        const auto read = readAndOpen(path);
         QVERIFY(read.has_value());
         QVERIFY(read->account.isEmpty());
         return;
@@ -186,7 +219,7 @@ void TestCredentialsFile::write()
     if (password.size() >= 6)
         QVERIFY(!bytes.mid(account.size()).contains(password));
 
-    const auto read = ReadCredentialsFile(path);
+    const auto read = readAndOpen(path);
     QVERIFY(read.has_value());
     QCOMPARE(read->account, account);
     QCOMPARE(read->password, password);
@@ -200,23 +233,132 @@ void TestCredentialsFile::clearPasswordIsWrittenBackSealed()
     QVERIFY(legacy.has_value());
     QCOMPARE(legacy->password, QByteArray("old-clear-pw"));
 
-    WriteCredentialsFile(path, true, legacy->account, legacy->password);
+    QVERIFY(write(path, true, legacy->account, legacy->password));
     QVERIFY(!contentOf(path).contains("old-clear-pw"));
     QVERIFY(contentOf(path).size() > int(qstrlen("demo01\r\n")) + 18);
-    const auto again = ReadCredentialsFile(path);
+    const auto again = readAndOpen(path);
     QVERIFY(again.has_value());
     QCOMPARE(again->account, QByteArray("demo01"));
     QCOMPARE(again->password, QByteArray("old-clear-pw"));
 }
 
-void TestCredentialsFile::failedWriteIsSilent()
+void TestCredentialsFile::failedWriteLeavesTheOldFile_data()
 {
-    WriteCredentialsFile(filePath(QStringLiteral("nowhere/data.dat")), true, "demo01", "pw");
-    QVERIFY(!QFileInfo::exists(filePath(QStringLiteral("nowhere"))));
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("disk full while writing") << QStringLiteral("full");
+    QTest::newRow("a folder in the file's place") << QStringLiteral("folder");
+    QTest::newRow("the folder is gone") << QStringLiteral("no folder");
+}
 
-    QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("busy.dat")));
-    WriteCredentialsFile(filePath(QStringLiteral("busy.dat")), false, "demo01", "pw");
-    QVERIFY(QFileInfo(filePath(QStringLiteral("busy.dat"))).isDir());
+void TestCredentialsFile::failedWriteLeavesTheOldFile()
+{
+    QFETCH(QString, failure);
+    QString path = filePath(QStringLiteral("data.dat"));
+    const QByteArray old = "old-account\r\n" + KeyStoreCalls::protect("old-password").toBase64();
+    put(path, old);
+    const QByteArray sealed = KeyStoreCalls::protect("Secret-Passw0rd");
+    bool written = true;
+    if (failure == QLatin1String("full")) {
+        // The file system takes the first bytes, then refuses the rest.
+        rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 10;
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = WriteCredentialsFile(path, true, "new-account", sealed);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, savedSignal);
+    } else if (failure == QLatin1String("folder")) {
+        path = filePath(QStringLiteral("busy.dat"));
+        QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("busy.dat/inside")));
+        written = WriteCredentialsFile(path, true, "new-account", sealed);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(m_files.path()).rmpath(QStringLiteral("busy.dat/inside")));
+    } else {
+        written = WriteCredentialsFile(filePath(QStringLiteral("nowhere/data.dat")), true, "new-account", sealed);
+        QVERIFY(!QFileInfo::exists(filePath(QStringLiteral("nowhere"))));
+    }
+    QVERIFY(!written);
+    QCOMPARE(contentOf(filePath(QStringLiteral("data.dat"))), old);
+    // Nothing half-written is left behind.
+    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
+}
+
+void TestCredentialsFile::symlinkIsReplacedNotWrittenThrough()
+{
+    const QString path = filePath(QStringLiteral("data.dat"));
+    const QString target = filePath(QStringLiteral("precious.txt"));
+    put(target, "not ours");
+    QFile::remove(path);
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(write(path, true, "demo01", "Secret-Passw0rd"));
+    QCOMPARE(contentOf(target), QByteArray("not ours"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(readAndOpen(path)->password, QByteArray("Secret-Passw0rd"));
+}
+
+void TestCredentialsFile::concurrentWritesLeaveOneWholeFile()
+{
+    // Two instances saving at once, and a third reading all the while: every read finds the
+    // one or the other file whole.
+    const QString path = filePath(QStringLiteral("data.dat"));
+    const QByteArray sealedA = KeyStoreCalls::protect("password-of-alice");
+    const QByteArray sealedB = KeyStoreCalls::protect("password-of-bob");
+    const QByteArray fileA = "alice\r\n" + sealedA.toBase64();
+    const QByteArray fileB = "bob-the-second-account\r\n" + sealedB.toBase64();
+    put(path, fileA);
+    std::atomic<bool> stop{ false };
+    std::atomic<int> torn{ 0 };
+    auto saver = [&](const QByteArray &account, const QByteArray &sealed) {
+        for (int i = 0; i < 300; ++i)
+            WriteCredentialsFile(path, true, account, sealed);
+    };
+    std::thread reader([&] {
+        while (!stop) {
+            const QByteArray seen = contentOf(path);
+            if (seen != fileA && seen != fileB)
+                ++torn;
+        }
+    });
+    std::thread alice(saver, QByteArray("alice"), sealedA);
+    std::thread bob(saver, QByteArray("bob-the-second-account"), sealedB);
+    alice.join();
+    bob.join();
+    stop = true;
+    reader.join();
+    QCOMPARE(torn.load(), 0);
+    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
+}
+
+void TestCredentialsFile::rememberWritesOnceSealed()
+{
+    // The file keeps its old content until the key store has sealed the new password.
+    const QString path = filePath(QStringLiteral("data.dat"));
+    put(path, "old\r\nold");
+    RememberCredentials(path, true, "demo01", "Secret-Passw0rd", KeyStoreCalls::kLimit);
+    QTRY_VERIFY(contentOf(path).startsWith("demo01\r\n"));
+    QCOMPARE(readAndOpen(path)->password, QByteArray("Secret-Passw0rd"));
+
+    // Unticked: emptied at once, no key store asked.
+    RememberCredentials(path, false, "demo01", "Secret-Passw0rd", KeyStoreCalls::kLimit);
+    QCOMPARE(contentOf(path), QByteArray());
+}
+
+void TestCredentialsFile::laterRequestWins()
+{
+    // However the sealing threads run, the last request made is what the file keeps.
+    const QString path = filePath(QStringLiteral("data.dat"));
+    for (int round = 0; round < 5; ++round) {
+        RememberCredentials(path, true, "first", "password-1", KeyStoreCalls::kLimit);
+        RememberCredentials(path, true, "second", "password-2", KeyStoreCalls::kLimit);
+        RememberCredentials(path, false, "third", "password-3", KeyStoreCalls::kLimit);
+        QCOMPARE(contentOf(path), QByteArray());
+        RememberCredentials(path, true, "fourth", "password-4", KeyStoreCalls::kLimit);
+        QTRY_VERIFY(contentOf(path).startsWith("fourth\r\n"));
+        QTest::qWait(100);
+        QCOMPARE(readAndOpen(path)->account, QByteArray("fourth"));
+    }
 }
 
 void TestCredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
@@ -227,11 +369,12 @@ void TestCredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
     const QString path = filePath(QStringLiteral("unprotected.dat"));
-    WriteCredentialsFile(path, true, "demo01", "Secret-Passw0rd");
+    put(path, "old\r\nold");
+    RememberCredentials(path, true, "demo01", "Secret-Passw0rd", KeyStoreCalls::kLimit);
+    QTRY_COMPARE(contentOf(path), QByteArray("demo01\r\n"));
     qputenv("XDG_DATA_HOME", savedDataHome);
 
-    QCOMPARE(contentOf(path), QByteArray("demo01\r\n"));
-    const auto read = ReadCredentialsFile(path);
+    const auto read = readAndOpen(path);
     QVERIFY(read.has_value());
     QCOMPARE(read->account, QByteArray("demo01"));
     QVERIFY(read->password.isEmpty());

@@ -1,9 +1,14 @@
 #include "CredentialsFile.h"
+#include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
 #include "UserKeyStore.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 // The key kept in a Secret Service: run with a private session bus and keyring of its own
 // (keyring-session.sh).
@@ -15,6 +20,9 @@ private slots:
     void initTestCase();
     void keyIsKeptInTheKeyring();
     void credentialsRoundTrip();
+    void keyMadeDuringAnOutageNeverHidesTheKeyringsKey_data();
+    void keyMadeDuringAnOutageNeverHidesTheKeyringsKey();
+    void slowKeyringIsWaitedFor();
     void removedKeyLeavesPasswordEmpty();
 
 private:
@@ -33,6 +41,10 @@ private:
             return QByteArray("<secret-tool hangs>");
         return tool.readAllStandardOutput().trimmed();
     }
+    static void signalKeyring(int signal)
+    {
+        QVERIFY(::kill(pid_t(qEnvironmentVariableIntValue("QUORVEL_KEYRING_PID")), signal) == 0);
+    }
     QString keyFolder() const { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quorvel"); }
 
     QTemporaryDir m_files;
@@ -48,25 +60,25 @@ void TestUserKeyStoreSecretService::initTestCase()
 void TestUserKeyStoreSecretService::keyIsKeptInTheKeyring()
 {
     UserKey key;
-    QVERIFY(!UserKeyStore::findKey(&key));
+    QVERIFY(!KeyStoreCalls::findKey(&key));
     QVERIFY(keyringEntry(QStringLiteral("lookup")).isEmpty());
 
-    QVERIFY(UserKeyStore::findOrCreateKey(&key));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
     QVERIFY(key != UserKey());
     QCOMPARE(keyringEntry(QStringLiteral("lookup")), keyBytes(key).toBase64());
     QVERIFY(!QFileInfo::exists(keyFolder()));
 
     UserKey found;
-    QVERIFY(UserKeyStore::findKey(&found));
+    QVERIFY(KeyStoreCalls::findKey(&found));
     QVERIFY(found == key);
-    QVERIFY(UserKeyStore::findOrCreateKey(&found));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&found));
     QVERIFY(found == key);
 }
 
 void TestUserKeyStoreSecretService::credentialsRoundTrip()
 {
     const QString path = m_files.filePath(QStringLiteral("data.dat"));
-    WriteCredentialsFile(path, true, "demo01", "Secret-Passw0rd");
+    QVERIFY(WriteCredentialsFile(path, true, "demo01", KeyStoreCalls::protect("Secret-Passw0rd")));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -77,28 +89,96 @@ void TestUserKeyStoreSecretService::credentialsRoundTrip()
     const auto read = ReadCredentialsFile(path);
     QVERIFY(read.has_value());
     QCOMPARE(read->account, QByteArray("demo01"));
-    QCOMPARE(read->password, QByteArray("Secret-Passw0rd"));
+    QByteArray opened;
+    QVERIFY(KeyStoreCalls::unprotect(read->sealedPassword, &opened));
+    QCOMPARE(opened, QByteArray("Secret-Passw0rd"));
     QVERIFY(!QFileInfo::exists(keyFolder()));
+}
+
+void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey_data()
+{
+    QTest::addColumn<QString>("outage");
+    QTest::newRow("keyring daemon stopped") << QStringLiteral("stopped");
+    QTest::newRow("session bus away") << QStringLiteral("no bus");
+}
+
+void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey()
+{
+    QFETCH(QString, outage);
+    UserKey keyringKey;
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&keyringKey));
+    const QByteArray keyringEntryBefore = keyringEntry(QStringLiteral("lookup"));
+    QCOMPARE(keyringEntryBefore, keyBytes(keyringKey).toBase64());
+    const QByteArray sealedBefore = KeyStoreCalls::protect("password-before");
+
+    // Sealing during the outage gets on with the key file at once; the keyring gets no new key.
+    const QByteArray busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (outage == QLatin1String("stopped"))
+        signalKeyring(SIGSTOP);
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_files.filePath(QStringLiteral("gone"))));
+    const QByteArray sealedDuring = KeyStoreCalls::protect("password-during");
+    QByteArray opened;
+    const bool openedDuring = KeyStoreCalls::unprotect(sealedDuring, &opened);
+    if (outage == QLatin1String("stopped"))
+        signalKeyring(SIGCONT);
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    QVERIFY(!sealedDuring.isEmpty());
+    QVERIFY(openedDuring);
+    QCOMPARE(opened, QByteArray("password-during"));
+    QVERIFY(QFileInfo::exists(keyFolder() + QStringLiteral("/credentials.key")));
+
+    // Once it is back, both passwords open: each with the key that sealed it.
+    QVERIFY(KeyStoreCalls::unprotect(sealedBefore, &opened));
+    QCOMPARE(opened, QByteArray("password-before"));
+    QVERIFY(KeyStoreCalls::unprotect(sealedDuring, &opened));
+    QCOMPARE(opened, QByteArray("password-during"));
+    QCOMPARE(keyringEntry(QStringLiteral("lookup")), keyringEntryBefore);
+    // New seals use the keyring's key again.
+    UserKey sealing;
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&sealing));
+    QVERIFY(sealing == keyringKey);
+}
+
+void TestUserKeyStoreSecretService::slowKeyringIsWaitedFor()
+{
+    // A keyring that answers late, but in time, still gives its key.
+    const QByteArray sealed = KeyStoreCalls::protect("password-slow");
+    QVERIFY(!sealed.isEmpty());
+    QVERIFY(QFile::remove(keyFolder() + QStringLiteral("/credentials.key")));
+    signalKeyring(SIGSTOP);
+    std::thread resume([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid_t(qEnvironmentVariableIntValue("QUORVEL_KEYRING_PID")), SIGCONT);
+    });
+    QByteArray opened;
+    const bool ok = KeyStoreCalls::unprotect(sealed, &opened);
+    resume.join();
+    QVERIFY(ok);
+    QCOMPARE(opened, QByteArray("password-slow"));
 }
 
 void TestUserKeyStoreSecretService::removedKeyLeavesPasswordEmpty()
 {
     UserKey before;
-    QVERIFY(UserKeyStore::findKey(&before));
-    const QByteArray sealed = PasswordProtection::protect("Secret-Passw0rd");
+    QVERIFY(KeyStoreCalls::findKey(&before));
+    const QByteArray sealed = KeyStoreCalls::protect("Secret-Passw0rd");
     QVERIFY(!sealed.isEmpty());
 
     keyringEntry(QStringLiteral("clear"));
     QVERIFY(keyringEntry(QStringLiteral("lookup")).isEmpty());
     QByteArray opened = "stale";
-    QVERIFY(!PasswordProtection::unprotect(sealed, &opened));
+    QVERIFY(!KeyStoreCalls::unprotect(sealed, &opened));
     QVERIFY(opened.isEmpty());
 
-    // A new key takes its place at the next sealing, and it is not the old one.
+    // A new key takes its place at the next sealing (the keyring's, as no key file is left),
+    // and it is not the old one.
+    QVERIFY(!QFileInfo::exists(keyFolder() + QStringLiteral("/credentials.key")));
     UserKey after;
-    QVERIFY(UserKeyStore::findOrCreateKey(&after));
+    QVERIFY(KeyStoreCalls::findOrCreateKey(&after));
     QVERIFY(after != before);
-    QVERIFY(!PasswordProtection::unprotect(sealed, &opened));
+    QVERIFY(!KeyStoreCalls::unprotect(sealed, &opened));
 }
 
 QTEST_GUILESS_MAIN(TestUserKeyStoreSecretService)
