@@ -1,0 +1,55 @@
+#include "DownloadManager.h"
+
+#include "DownloadFileName.h"
+#include "DownloadWidget.h"
+#include "Strings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineView>
+
+DownloadManager::DownloadManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
+{
+    // The engine asks on its own only for pages saved whole, which this program never starts.
+    if (download->isSavePageDownload()) {
+        download->cancel();
+        return;
+    }
+    const QString name = sanitizedDownloadName(download->downloadFileName(),
+                                               QString::fromUtf8(Strings::DownloadFallbackName));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+
+    // The request must be answered before this slot returns, so the dialog runs here.
+    QFileDialog dialog(windowOf(download), QString::fromUtf8(Strings::SaveDownloadTitle),
+                       QDir(folder).filePath(name));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        download->cancel();
+        return;
+    }
+    // The dialog asked before an existing file is replaced; the engine writes beside it and
+    // replaces it only when all the bytes are in.
+    const QFileInfo target(dialog.selectedFiles().constFirst());
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
+    (new DownloadWidget(download, windowOf(download)))->show();
+}
+
+QWidget *DownloadManager::windowOf(QWebEngineDownloadRequest *download)
+{
+    if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
+        return view->window();
+    return QApplication::activeWindow();
+}

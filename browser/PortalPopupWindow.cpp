@@ -1,0 +1,43 @@
+#include "PortalPopupWindow.h"
+
+#include "PortalView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
+#include <QWindow>
+
+PortalPopupWindow::PortalPopupWindow(QWebEngineProfile *profile, QWidget *opener)
+    : QWidget(opener, Qt::Window)
+    , m_pView(new PortalView(profile, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pView);
+
+    // A page that asked for no size gets most of the opener's.
+    const QSize openerSize = opener ? opener->size() : QGuiApplication::primaryScreen()->availableSize();
+    resize(openerSize * 0.8);
+
+    connect(m_pView, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_pView->page(), &QWebEnginePage::geometryChangeRequested, this, &PortalPopupWindow::onGeometryChangeRequested);
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+}
+
+void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)
+{
+    request.openIn(m_pView->page());
+    if (!request.requestedGeometry().isEmpty())
+        onGeometryChangeRequested(request.requestedGeometry());
+    show();
+    m_pView->setFocus();
+}
+
+void PortalPopupWindow::onGeometryChangeRequested(const QRect &geometry)
+{
+    // The page asks for the window's outer rectangle; the content gets what the frame leaves.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(geometry.marginsRemoved(frame));
+}
