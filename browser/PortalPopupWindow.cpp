@@ -29,15 +29,21 @@ PortalPopupWindow::PortalPopupWindow(QWebEngineProfile *profile, QWidget *opener
 void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)
 {
     request.openIn(m_pView->page());
-    if (!request.requestedGeometry().isEmpty())
-        onGeometryChangeRequested(request.requestedGeometry());
+    const QRect asked = request.requestedGeometry();
+    if (!asked.isEmpty())
+        resize(asked.size());
+    // A page that named no place gets one over the middle of its opener.
+    if (!asked.isEmpty() && !asked.topLeft().isNull())
+        move(asked.topLeft());
+    else if (parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
     show();
     m_pView->setFocus();
 }
 
 void PortalPopupWindow::onGeometryChangeRequested(const QRect &geometry)
 {
-    // The page asks for the window's outer rectangle; the content gets what the frame leaves.
+    // window.moveTo / resizeTo ask for the window's outer rectangle.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     setGeometry(geometry.marginsRemoved(frame));
 }
