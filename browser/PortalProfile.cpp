@@ -1,6 +1,7 @@
 #include "PortalProfile.h"
 
 #include "DownloadManager.h"
+#include "NotificationPopup.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -23,6 +24,7 @@ PortalProfile::PortalProfile(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     connect(profile, &QWebEngineProfile::downloadRequested, m_downloads, &DownloadManager::onDownloadRequested);
+    profile->setNotificationPresenter(&NotificationPopup::present);
 }
 
 std::optional<bool> PortalProfile::permission(const QUrl &origin, QWebEnginePage::Feature feature) const
