@@ -1,6 +1,7 @@
 #include "PortalPage.h"
 
 #include "ExternalScheme.h"
+#include "FormPostTracker.h"
 #include "HistoryRecovery.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
@@ -61,8 +62,10 @@ QString siteOf(const QUrl &url)
 PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent)
     : QWebEnginePage(profile, parent)
     , m_errorPage(errorPage)
+    , m_pFormPosts(new FormPostTracker(this))
 {
     PortalProfile::of(profile);
+    setUrlRequestInterceptor(m_pFormPosts);
     connect(this, &QWebEnginePage::loadingChanged, this, &PortalPage::onLoadingChanged);
     connect(this, &QWebEnginePage::newWindowRequested, this, &PortalPage::onNewWindowRequested);
     connect(this, &QWebEnginePage::certificateError, this, &PortalPage::onCertificateError);
@@ -95,13 +98,39 @@ bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
+void PortalPage::triggerAction(WebAction action, bool checked)
+{
+    if ((action == Reload || action == ReloadAndBypassCache) && m_pFormPosts->isPostAnswer()) {
+        // Left to the engine, such a reload is silently dropped; asked, the page reloads
+        // itself, which sends the form again.
+        if (mayResendForm())
+            runJavaScript(QStringLiteral("location.reload()"));
+        return;
+    }
+    QWebEnginePage::triggerAction(action, checked);
+}
+
+bool PortalPage::mayResendForm()
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(Strings::ProductName),
+                    QString::fromUtf8(Strings::RepostQuestion), QMessageBox::NoButton, window());
+    QPushButton *resend = box.addButton(QString::fromUtf8(Strings::RepostButton), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QString::fromUtf8(Strings::CancelButton), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == resend;
+}
+
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 {
     const QUrl url = loadingInfo.url().adjusted(QUrl::RemoveFragment);
-    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         m_failed.insert(url);
-    else if (loadingInfo.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+    } else if (loadingInfo.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         m_failed.remove(url);
+        m_pFormPosts->pageLoaded(loadingInfo.url());
+    }
 }
 
 void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)

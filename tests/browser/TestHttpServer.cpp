@@ -155,6 +155,11 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                       "Content-Disposition: attachment; filename=\"report.bin\"\r\n"
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    } else if (path == "/form") {
+        socket->write(response(200, page("form",
+            "<form id=\"form\" method=\"post\" action=\"/posted\"><input name=\"q\" value=\"order\"></form>")));
+    } else if (path == "/posted") {
+        socket->write(response(200, page("posted", "sent")));
     } else if (path == "/auth") {
         const QByteArray expected = "Basic " + (authUser() + QLatin1Char(':') + authPassword()).toUtf8().toBase64();
         if (headerValue(head, "Authorization") == expected)

@@ -22,6 +22,8 @@ class QTcpSocket;
 //                    new window and whose #mail link is a mailto: address
 //   /download/<n>    200, n bytes of downloadBytes(n) as the attachment "report.bin"
 //   /download-stall  200, the start of a large attachment "stalled.bin", then nothing more
+//   /form            200, a page with a form (#form) that is sent with POST to /posted
+//   /posted          200, a page titled "posted"
 //   /auth            200 "signed in" with the Authorization of authUser() / authPassword(),
 //                    else 401 for the Basic realm authRealm(), titled "refused"
 // Every request is recorded: its path, and its head (request line and headers).

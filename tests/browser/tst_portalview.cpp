@@ -133,6 +133,8 @@ private slots:
     void signIn_data();
     void signIn();
     void certificateError();
+    void reloadFormAnswer_data();
+    void reloadFormAnswer();
 
 private:
     QString downloads() const { return m_home.filePath(QStringLiteral("Downloads")); }
@@ -391,6 +393,54 @@ void tst_PortalView::certificateError()
     QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
     QCOMPARE(view.title(), QStringLiteral("again"));
     QCOMPARE(warnings.size(), 2);
+}
+
+void tst_PortalView::reloadFormAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("sent again") << QStringLiteral("再次提交") << 2;
+    QTest::newRow("kept") << QStringLiteral("取消") << 1;
+}
+
+// Reloading the answer to a form sent with POST asks first, and sends the form again only
+// when the user says so; a page fetched with GET reloads without a question.
+void tst_PortalView::reloadFormAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, sent);
+    TestHttpServer server;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, server.url(QStringLiteral("/form"))));
+    int asked = 0;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        ++asked;
+        clickButton(box, answer);
+    });
+    answering.start(50);
+
+    view.reload();   // a GET: no question
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/form"), 2, 20000);
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.page()->runJavaScript(QStringLiteral("document.getElementById('form').submit()"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("posted"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+    QCOMPARE(server.requests().count("/posted"), 1);
+    QCOMPARE(asked, 0);
+
+    view.reload();
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/posted"), sent, 20000);
+    QTest::qWait(1000);
+    QCOMPARE(server.requests().count("/posted"), sent);
+    QCOMPARE(asked, 1);
+    QCOMPARE(view.title(), QStringLiteral("posted"));
 }
 
 int main(int argc, char **argv)
