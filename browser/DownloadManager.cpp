@@ -19,11 +19,6 @@ DownloadManager::DownloadManager(QObject *parent)
 
 void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
-    // The engine asks on its own only for pages saved whole, which this program never starts.
-    if (download->isSavePageDownload()) {
-        download->cancel();
-        return;
-    }
     const QString name = sanitizedDownloadName(download->downloadFileName(),
                                                QString::fromUtf8(Strings::DownloadFallbackName));
     // A dialog opened on a folder that does not exist would show the current directory
