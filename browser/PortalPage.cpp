@@ -52,6 +52,20 @@ QString permissionWhat(QWebEnginePage::Feature feature)
     return QString();
 }
 
+// A question over the page's window with a button for each answer; the cautious one is the
+// default and Escape's. Without a text for yes, no is the only answer. True for yes.
+bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes, const char *no)
+{
+    QMessageBox box(icon, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *yesButton = yes ? box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *noButton = box.addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return yesButton && box.clickedButton() == yesButton;
+}
+
 QString siteOf(const QUrl &url)
 {
     return url.host().isEmpty() ? url.toDisplayString() : url.host();
@@ -112,14 +126,8 @@ void PortalPage::triggerAction(WebAction action, bool checked)
 
 bool PortalPage::mayResendForm()
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(Strings::ProductName),
-                    QString::fromUtf8(Strings::RepostQuestion), QMessageBox::NoButton, window());
-    QPushButton *resend = box.addButton(QString::fromUtf8(Strings::RepostButton), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QString::fromUtf8(Strings::CancelButton), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == resend;
+    return ask(window(), QMessageBox::Question, QString::fromUtf8(Strings::RepostQuestion), Strings::RepostButton,
+               Strings::CancelButton);
 }
 
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
@@ -161,16 +169,8 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
     QString text = QString::fromUtf8(Strings::CertificateWarning).arg(host, certificateProblem(error));
     if (error.isOverridable())
         text += QString::fromUtf8(Strings::CertificateContinueNote);
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton, window());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *back = box.addButton(QString::fromUtf8(Strings::CertificateBack), QMessageBox::RejectRole);
-    QPushButton *proceed = nullptr;
-    if (error.isOverridable())
-        proceed = box.addButton(QString::fromUtf8(Strings::CertificateContinue), QMessageBox::AcceptRole);
-    box.setDefaultButton(back);
-    box.setEscapeButton(back);
-    box.exec();
-    if (proceed && box.clickedButton() == proceed) {
+    if (ask(window(), QMessageBox::Warning, text, error.isOverridable() ? Strings::CertificateContinue : nullptr,
+            Strings::CertificateBack)) {
         PortalProfile::of(profile())->addCertificateException(host);
         error.acceptCertificate();
     } else {
@@ -182,14 +182,7 @@ void PortalPage::askAboutExternalLink(const QUrl &url)
 {
     const QString text = QString::fromUtf8(Strings::ExternalLinkQuestion)
                              .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton, window());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *open = box.addButton(QString::fromUtf8(Strings::OpenButton), QMessageBox::AcceptRole);
-    QPushButton *dontOpen = box.addButton(QString::fromUtf8(Strings::DontOpenButton), QMessageBox::RejectRole);
-    box.setDefaultButton(dontOpen);
-    box.setEscapeButton(dontOpen);
-    box.exec();
-    if (box.clickedButton() == open)
+    if (ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton))
         QDesktopServices::openUrl(url);
 }
 
@@ -207,16 +200,9 @@ void PortalPage::askAboutPermission(const QUrl &origin, QWebEnginePage::Feature 
     // Asked again meanwhile by another page of the same origin: that answer holds.
     std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature);
     if (!answer) {
-        QMessageBox box(QMessageBox::Question, QString::fromUtf8(Strings::ProductName),
-                        QString::fromUtf8(Strings::PermissionQuestion).arg(origin.toDisplayString(), permissionWhat(feature)),
-                        QMessageBox::NoButton, window());
-        box.setTextFormat(Qt::PlainText);
-        QPushButton *allow = box.addButton(QString::fromUtf8(Strings::AllowButton), QMessageBox::AcceptRole);
-        QPushButton *deny = box.addButton(QString::fromUtf8(Strings::DenyButton), QMessageBox::RejectRole);
-        box.setDefaultButton(deny);
-        box.setEscapeButton(deny);
-        box.exec();
-        answer = box.clickedButton() == allow;
+        answer = ask(window(), QMessageBox::Question,
+                     QString::fromUtf8(Strings::PermissionQuestion).arg(origin.toDisplayString(), permissionWhat(feature)),
+                     Strings::AllowButton, Strings::DenyButton);
         PortalProfile::of(profile())->setPermission(origin, feature, *answer);
     }
     setFeaturePermission(origin, feature, *answer ? PermissionGrantedByUser : PermissionDeniedByUser);

@@ -43,6 +43,21 @@ void whenModal(std::function<void(T *)> answer, int triesLeft = 1200)
     });
 }
 
+// Runs `answer` once on each modal dialog of type T that comes up while `timer` runs, so that a
+// dialog asked again cannot hang the test.
+template <class T>
+void answerEach(QTimer &timer, std::function<void(T *)> answer)
+{
+    QObject::connect(&timer, &QTimer::timeout, &timer, [answer] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        answer(dialog);
+    });
+    timer.start(50);
+}
+
 void clickButton(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *button : box->buttons()) {
@@ -298,13 +313,8 @@ void tst_PortalView::signIn()
     QStringList shown;
     QString focused;
     int asked = 0;
-    // Every dialog that comes up is answered, so that one asked again cannot hang the test.
     QTimer answering;
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<SignInDlg *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->property("answered").toBool())
-            return;
-        dialog->setProperty("answered", true);
+    answerEach<SignInDlg>(answering, [&](SignInDlg *dialog) {
         if (++asked > 1) {
             dialog->reject();
             return;
@@ -321,7 +331,6 @@ void tst_PortalView::signIn()
         type(password, TestHttpServer::authPassword());
         QTest::keyClick(password, Qt::Key_Return);
     });
-    answering.start(50);
     view.load(server.url(QStringLiteral("/auth")));
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QLatin1String(accept ? "signed in" : "refused"), 20000);
     QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")), qPrintable(shown.join(QLatin1Char('|'))));
@@ -415,15 +424,10 @@ void tst_PortalView::reloadFormAnswer()
     QVERIFY(load(view, server.url(QStringLiteral("/form"))));
     int asked = 0;
     QTimer answering;
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
+    answerEach<QMessageBox>(answering, [&](QMessageBox *box) {
         ++asked;
         clickButton(box, answer);
     });
-    answering.start(50);
 
     view.reload();   // a GET: no question
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/form"), 2, 20000);
