@@ -47,7 +47,14 @@ void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
 
 QWidget *DownloadManager::windowOf(QWebEngineDownloadRequest *download)
 {
+    // The program's own window rather than the popup that asked: a page often closes its popup
+    // as soon as the download has started, and the download's window must stay.
+    QWidget *window = nullptr;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
-        return view->window();
-    return QApplication::activeWindow();
+        window = view->window();
+    if (!window)
+        return QApplication::activeWindow();
+    while (window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }

@@ -2,8 +2,9 @@
 
 #include "PortalView.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWindow>
@@ -23,7 +24,7 @@ PortalPopupWindow::PortalPopupWindow(QWebEngineProfile *profile, QWidget *opener
 
     connect(m_pView, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_pView->page(), &QWebEnginePage::geometryChangeRequested, this, &PortalPopupWindow::onGeometryChangeRequested);
-    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, &PortalPopupWindow::onWindowCloseRequested);
 }
 
 void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)
@@ -46,4 +47,15 @@ void PortalPopupWindow::onGeometryChangeRequested(const QRect &geometry)
     // window.moveTo / resizeTo ask for the window's outer rectangle.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     setGeometry(geometry.marginsRemoved(frame));
+}
+
+void PortalPopupWindow::onWindowCloseRequested()
+{
+    // A question of this window's page (sign-in, certificate, printing) runs its own event
+    // loop on the stack; the window goes once it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &PortalPopupWindow::onWindowCloseRequested);
+        return;
+    }
+    close();
 }

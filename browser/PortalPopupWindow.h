@@ -23,6 +23,7 @@ public:
 
 private slots:
     void onGeometryChangeRequested(const QRect &geometry);
+    void onWindowCloseRequested();
 
 private:
     PortalView *m_pView;

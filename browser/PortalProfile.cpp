@@ -15,7 +15,6 @@ PortalProfile *PortalProfile::of(QWebEngineProfile *profile)
 
 PortalProfile::PortalProfile(QWebEngineProfile *profile)
     : QObject(profile)
-    , m_downloads(new DownloadManager(this))
 {
     QWebEngineSettings *settings = profile->settings();
     // PDF documents open in the engine's own viewer, which is a plug-in.
@@ -23,7 +22,7 @@ PortalProfile::PortalProfile(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
-    connect(profile, &QWebEngineProfile::downloadRequested, m_downloads, &DownloadManager::onDownloadRequested);
+    connect(profile, &QWebEngineProfile::downloadRequested, new DownloadManager(this), &DownloadManager::onDownloadRequested);
     profile->setNotificationPresenter(&NotificationPopup::present);
 }
 

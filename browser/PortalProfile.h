@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class DownloadManager;
 class QWebEngineProfile;
 
 // What the portal's pages share through their profile for the run of the program: the
@@ -34,7 +33,6 @@ private:
 
     static QString permissionKey(const QUrl &origin, QWebEnginePage::Feature feature);
 
-    DownloadManager *m_downloads;
     QSet<QString> m_certificateExceptions;
     QHash<QString, bool> m_permissions;
 };

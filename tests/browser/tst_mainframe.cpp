@@ -143,6 +143,7 @@ void tst_MainFrame::structure()
     QCOMPARE(toolBars.size(), 1);
     QVERIFY(toolBars.first()->actions().isEmpty());
     QVERIFY(toolBars.first()->isVisible());
+    QVERIFY(!toolBars.first()->isFloatable());   // dragged off, it would float as an empty square
     QCOMPARE(frame()->toolBarArea(toolBars.first()), Qt::TopToolBarArea);
 
     MyStateBar *bar = frame()->GetStatusBar();
