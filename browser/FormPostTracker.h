@@ -13,12 +13,11 @@ public:
     explicit FormPostTracker(QObject *parent);
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
-    // Called once a page loaded: from then on isPostAnswer() speaks of it.
-    void pageLoaded(const QUrl &url);
-    bool isPostAnswer() const { return m_postAnswer; }
+    // pageUrl: the address the page shows now. A POST answered with a redirect ends on a page
+    // fetched with GET, which reloads safely.
+    bool isPostAnswer(const QUrl &pageUrl) const { return !m_lastPost.isEmpty() && pageUrl == m_lastPost; }
 
 private:
+    // The page's last request for itself, when it was a POST.
     QUrl m_lastPost;
-    bool m_lastRequestPosted = false;
-    bool m_postAnswer = false;
 };

@@ -114,7 +114,7 @@ bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
 
 void PortalPage::triggerAction(WebAction action, bool checked)
 {
-    if ((action == Reload || action == ReloadAndBypassCache) && m_pFormPosts->isPostAnswer()) {
+    if ((action == Reload || action == ReloadAndBypassCache) && m_pFormPosts->isPostAnswer(url())) {
         // Left to the engine, such a reload is silently dropped; asked, the page reloads
         // itself, which sends the form again.
         if (mayResendForm())
@@ -133,12 +133,10 @@ bool PortalPage::mayResendForm()
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 {
     const QUrl url = loadingInfo.url().adjusted(QUrl::RemoveFragment);
-    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         m_failed.insert(url);
-    } else if (loadingInfo.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+    else if (loadingInfo.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         m_failed.remove(url);
-        m_pFormPosts->pageLoaded(loadingInfo.url());
-    }
 }
 
 void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)

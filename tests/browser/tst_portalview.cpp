@@ -429,12 +429,14 @@ void tst_PortalView::reloadFormAnswer()
         clickButton(box, answer);
     });
 
-    view.reload();   // a GET: no question
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/form"), 2, 20000);
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.reload();   // a GET: no question
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(server.requests().count("/form"), 2);
+    finished.clear();
     view.page()->runJavaScript(QStringLiteral("document.getElementById('form').submit()"));
+    QVERIFY(finished.wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("posted"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
     QCOMPARE(server.requests().count("/posted"), 1);
     QCOMPARE(asked, 0);
 
