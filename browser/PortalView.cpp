@@ -51,7 +51,10 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
 
     m_wndProgress->setObjectName(QStringLiteral("loadProgress"));
     m_wndProgress->setTextVisible(false);
-    m_wndProgress->setFixedHeight(3);
+    m_wndProgress->setFixedHeight(4);
+    // A thin line in the highlight colour over the page's top edge, as browsers draw it.
+    m_wndProgress->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: none; background: transparent; } QProgressBar::chunk { background: palette(highlight); }"));
     m_wndProgress->hide();
 
     // Queued, so that the handler (which may show a message box or end the process) runs from
@@ -240,7 +243,8 @@ void PortalView::onFullScreenRequested(QWebEngineFullScreenRequest request)
 
 void PortalView::onLoadProgress(int progress)
 {
-    m_wndProgress->setValue(progress);
+    // The engine says 0 until the first answer comes: a short line says that a load started.
+    m_wndProgress->setValue(qMax(progress, 10));
     m_wndProgress->setVisible(progress < 100);
     placeOverlays();
 }
