@@ -15,6 +15,7 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     , m_editPassword(new QLineEdit(this))
 {
     setWindowTitle(QString::fromUtf8(Strings::SignInTitle));
+    setMinimumWidth(360);
     m_editUser->setObjectName(QStringLiteral("user"));
     m_editPassword->setObjectName(QStringLiteral("password"));
     m_editPassword->setEchoMode(QLineEdit::Password);
