@@ -68,6 +68,8 @@ int CMainFrame::OnCreate(CreateContext *context)
     m_wndToolBar = new QToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
     m_wndToolBar->setMovable(true);
+    // Dragged off its edge, the empty strip would become a small floating square.
+    m_wndToolBar->setFloatable(false);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
     m_wndStatusBar = new MyStateBar(this);

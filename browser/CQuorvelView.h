@@ -1,17 +1,11 @@
 #pragma once
 
+#include "PortalView.h"
 #include "View.h"
 
-#include <QUrl>
-#include <QWebEngineView>
-
-class QWebEngineLoadingInfo;
-
-// The browser window's only view: the embedded browser, filling the frame's client area. At
-// each initial update it places the frame and opens the portal; a failed navigation sends the
-// whole view to the local error page "./error", resolved against the current directory when the
-// view is created, or ends the program with a message when no path for it could be formed.
-class CQuorvelView : public QWebEngineView, public View
+// The browser window's only view: the portal view, filling the frame's client area, on the
+// default profile. At each initial update it places the frame and opens the portal.
+class CQuorvelView : public PortalView, public View
 {
     Q_OBJECT
 
@@ -26,22 +20,11 @@ public:
 
     // address exactly as given: no trimming, no scheme added, the empty one included.
     void Navigate2(const QString &address);
-    // The error page's address; empty when no path could be formed.
-    QUrl errorPageUrl() const;
 
 protected:
-    virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
-    // The page's status text (the address of a hovered link) for the frame's status bar.
-    void OnStatusTextChange(const QString &text);
-
     void OnNavBack();
     void OnNavForward();
     void OnNavRefresh();
     void OnNavStop();
     void OnNavAddress();
-
-private:
-    void NavigateErrorPage();
-
-    char m_szErrorPage[256];
 };

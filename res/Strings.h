@@ -68,4 +68,58 @@ inline constexpr char IndicatorNum[] = "NUM";                       // string 59
 inline constexpr char IndicatorScroll[] = "SCRL";                   // string 59139
 inline constexpr char IdleMessage[] = "就绪";                       // string 57345, never shown: the status bar replaces it
 
+// Portal window: new windows, downloads, printing, prompts, find and zoom
+inline constexpr char ExternalLinkQuestion[] =
+    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？";   // scheme, site, address
+inline constexpr char OpenButton[] = "打开";
+inline constexpr char DontOpenButton[] = "不打开";
+inline constexpr char SaveDownloadTitle[] = "保存文件";
+inline constexpr char DownloadFallbackName[] = "下载";
+inline constexpr char DownloadWindowTitle[] = "下载 - %1";            // file name
+inline constexpr char DownloadProgressKnown[] = "已下载 %1 / %2 字节（%3%）";
+inline constexpr char DownloadProgressUnknown[] = "已下载 %1 字节";
+inline constexpr char DownloadDone[] = "下载完成：%1";                   // path
+inline constexpr char DownloadCancelled[] = "下载已取消";
+inline constexpr char DownloadFailed[] = "下载失败：%1";                 // reason
+inline constexpr char DownloadCancelButton[] = "取消下载";
+inline constexpr char DownloadOpenButton[] = "打开";
+inline constexpr char DownloadShowInFolderButton[] = "在文件夹中显示";
+inline constexpr char CloseButton[] = "关闭";
+inline constexpr char SignInTitle[] = "需要登录";
+inline constexpr char SignInSite[] = "网站 %1 要求您登录。";              // host
+inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。";       // host
+inline constexpr char SignInRealm[] = "领域：%1";
+inline constexpr char SignInUser[] = "用户名：";
+inline constexpr char SignInPassword[] = "密码：";
+inline constexpr char SignInButton[] = "登录";
+inline constexpr char CertificateWarning[] =
+    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。";   // host, problem
+inline constexpr char CertificateContinueNote[] = "\n\n仅在您确知该网站可信时才继续访问。";
+inline constexpr char CertificateBack[] = "返回（推荐）";
+inline constexpr char CertificateContinue[] = "继续访问";
+inline constexpr char CertificateCommonNameInvalid[] = "证书上的名称与网站地址不符";
+inline constexpr char CertificateDateInvalid[] = "证书已过期或尚未生效";
+inline constexpr char CertificateAuthorityInvalid[] = "证书不是由受信任的机构颁发的";
+inline constexpr char CertificateRevoked[] = "证书已被吊销";
+inline constexpr char CertificateWeak[] = "证书使用的加密算法或密钥不够安全";
+inline constexpr char CertificateOther[] = "证书无效（%1）";              // the engine's description
+inline constexpr char PermissionQuestion[] = "是否允许 %1 %2？";         // origin, what
+inline constexpr char PermissionNotifications[] = "向您显示通知";
+inline constexpr char PermissionLocation[] = "获取您的位置";
+inline constexpr char PermissionMicrophone[] = "使用您的麦克风";
+inline constexpr char PermissionCamera[] = "使用您的摄像头";
+inline constexpr char PermissionCameraMicrophone[] = "使用您的摄像头和麦克风";
+inline constexpr char PermissionMouseLock[] = "锁定您的鼠标指针";
+inline constexpr char PermissionScreen[] = "录制您的屏幕";
+inline constexpr char PermissionScreenAudio[] = "录制您的屏幕和声音";
+inline constexpr char AllowButton[] = "允许";
+inline constexpr char DenyButton[] = "拒绝";
+inline constexpr char FindPlaceholder[] = "在页面中查找";
+inline constexpr char FindPrevious[] = "上一个";
+inline constexpr char FindNext[] = "下一个";
+inline constexpr char FindMatches[] = "%1/%2";                           // active match, matches
+inline constexpr char FindNoMatch[] = "无匹配";
+inline constexpr char RepostQuestion[] = "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
+inline constexpr char RepostButton[] = "再次提交";
+
 } // namespace Strings

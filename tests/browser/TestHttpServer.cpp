@@ -1,5 +1,6 @@
 #include "TestHttpServer.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
 namespace {
@@ -9,15 +10,16 @@ QByteArray reasonPhrase(int code)
     switch (code) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 401: return "Unauthorized";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
 }
 
-QByteArray response(int code, const QByteArray &body)
+QByteArray response(int code, const QByteArray &body, const QByteArray &extraHeaders = QByteArray())
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n" + extraHeaders;
     if (code != 204)
         head += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     return head + "Connection: close\r\n\r\n" + (code == 204 ? QByteArray() : body);
@@ -29,18 +31,65 @@ QByteArray page(const QByteArray &title, const QByteArray &body)
            + "</body></html>";
 }
 
+QByteArray headerValue(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 TestHttpServer::TestHttpServer()
+    : m_server(new QTcpServer)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
-    if (!m_server.listen(QHostAddress::LocalHost))
-        qFatal("cannot listen on 127.0.0.1: %s", qPrintable(m_server.errorString()));
+    listen();
+}
+
+TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
+{
+    auto *server = new QSslServer;
+    server->setSslConfiguration(tls);
+    m_server.reset(server);
+    m_tls = true;
+    listen();
+}
+
+void TestHttpServer::listen()
+{
+    // Announced once a connection is ready for HTTP: over TLS, after the handshake.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost))
+        qFatal("cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
 }
 
 QUrl TestHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(QLatin1String(m_tls ? "https" : "http"))
+                    .arg(m_server->serverPort())
+                    .arg(path));
+}
+
+QList<QByteArray> TestHttpServer::heads(const QByteArray &path) const
+{
+    QList<QByteArray> found;
+    for (int i = 0; i < m_requests.size(); ++i) {
+        if (m_requests.at(i) == path)
+            found.append(m_heads.at(i));
+    }
+    return found;
+}
+
+QByteArray TestHttpServer::downloadBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xff);
+    return bytes;
 }
 
 QUrl TestHttpServer::refusedUrl()
@@ -54,7 +103,7 @@ QUrl TestHttpServer::refusedUrl()
 
 void TestHttpServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -67,11 +116,19 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     socket->setProperty("request", request);
     if (!request.contains("\r\n\r\n"))
         return;
-    const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
+    const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+    const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
     m_requests.append(path);
+    m_heads.append(head);
 
     if (path == "/slow")
         return;
+    if (path == "/download-stall") {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
+                      "Content-Length: 50000000\r\n\r\n" + downloadBytes(100000));
+        return;
+    }
     if (path.startsWith("/status/")) {
         const int code = path.mid(int(qstrlen("/status/"))).toInt();
         socket->write(response(code, page("status", "status " + QByteArray::number(code))));
@@ -83,6 +140,33 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     } else if (path == "/frames") {
         socket->write(response(200, page("frames",
             "<iframe src=\"/status/404\"></iframe><iframe src=\"" + refusedUrl().toEncoded() + "\"></iframe>")));
+    } else if (path == "/login") {
+        socket->write(response(200, page("signed in", "welcome"),
+                               "Set-Cookie: session=" + sessionToken() + "; Path=/; HttpOnly\r\n"));
+    } else if (path == "/whoami") {
+        const QByteArray cookie = headerValue(head, "Cookie");
+        socket->write(response(200, page(cookie.isEmpty() ? "no cookie" : QString::fromLatin1(cookie).toHtmlEscaped().toUtf8(), "who")));
+    } else if (path == "/opener") {
+        socket->write(response(200, page("opener",
+            "<a id=\"blank\" href=\"/whoami\" target=\"_blank\" style=\"display:block;height:200px\">help</a>"
+            "<a id=\"mail\" href=\"mailto:help@example.test\" style=\"display:block;height:200px\">mail</a>")));
+    } else if (path.startsWith("/download/")) {
+        const QByteArray body = downloadBytes(path.mid(int(qstrlen("/download/"))).toInt());
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"report.bin\"\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    } else if (path == "/form") {
+        socket->write(response(200, page("form",
+            "<form id=\"form\" method=\"post\" action=\"/posted\"><input name=\"q\" value=\"order\"></form>")));
+    } else if (path == "/posted") {
+        socket->write(response(200, page("posted", "sent")));
+    } else if (path == "/auth") {
+        const QByteArray expected = "Basic " + (authUser() + QLatin1Char(':') + authPassword()).toUtf8().toBase64();
+        if (headerValue(head, "Authorization") == expected)
+            socket->write(response(200, page("signed in", "area")));
+        else
+            socket->write(response(401, page("refused", "sign in to see this"),
+                                   "WWW-Authenticate: Basic realm=\"" + authRealm().toUtf8() + "\"\r\n"));
     } else {
         socket->write(response(404, page("status", "unknown")));
     }

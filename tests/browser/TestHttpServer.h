@@ -2,33 +2,59 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 
+#include <memory>
+
 class QTcpSocket;
 
-// A scripted HTTP/1.1 server on 127.0.0.1 for the browser tests:
-//   /page/<name>    200, an HTML page titled <name> with a link (#link) and a text field (#field)
-//   /status/<code>  that status, with a small HTML body (none for 204)
-//   /frames         200, a good page whose two inner frames fail (404 and a refused connection)
-//   /slow           never answers
-// Every request path is recorded.
+// A scripted HTTP/1.1 server on 127.0.0.1 for the browser tests, over TLS when given a
+// configuration:
+//   /page/<name>     200, an HTML page titled <name> with a link (#link) and a text field (#field)
+//   /status/<code>   that status, with a small HTML body (none for 204)
+//   /frames          200, a good page whose two inner frames fail (404 and a refused connection)
+//   /slow            never answers
+//   /login           200, sets the cookie "session=<sessionToken()>"
+//   /whoami          200, a page titled with the request's Cookie header ("no cookie" without)
+//   /opener          200, a page whose #blank link (a tall block at the top) opens /whoami in a
+//                    new window and whose #mail link is a mailto: address
+//   /download/<n>    200, n bytes of downloadBytes(n) as the attachment "report.bin"
+//   /download-stall  200, the start of a large attachment "stalled.bin", then nothing more
+//   /form            200, a page with a form (#form) that is sent with POST to /posted
+//   /posted          200, a page titled "posted"
+//   /auth            200 "signed in" with the Authorization of authUser() / authPassword(),
+//                    else 401 for the Basic realm authRealm(), titled "refused"
+// Every request is recorded: its path, and its head (request line and headers).
 class TestHttpServer : public QObject
 {
     Q_OBJECT
 
 public:
     TestHttpServer();
+    explicit TestHttpServer(const QSslConfiguration &tls);
 
     QUrl url(const QString &path) const;
     // An address on this machine where nothing listens.
     static QUrl refusedUrl();
     QList<QByteArray> requests() const { return m_requests; }
+    // The heads of the requests for path, in order.
+    QList<QByteArray> heads(const QByteArray &path) const;
+
+    static QByteArray sessionToken() { return "s3ss10n-7f2a"; }
+    static QByteArray downloadBytes(int size);
+    static QString authUser() { return QStringLiteral("demo"); }
+    static QString authPassword() { return QStringLiteral("p@ss 密码"); }
+    static QString authRealm() { return QStringLiteral("Test area"); }
 
 private:
+    void listen();
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     QList<QByteArray> m_requests;
+    QList<QByteArray> m_heads;
 };

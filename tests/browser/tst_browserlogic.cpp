@@ -1,6 +1,10 @@
+#include "DownloadFileName.h"
 #include "ErrorPagePath.h"
+#include "ExternalScheme.h"
 #include "FrameRect.h"
+#include "HistoryRecovery.h"
 #include "NavigationError.h"
+#include "ZoomSteps.h"
 
 #include <QtTest>
 
@@ -23,6 +27,14 @@ private slots:
     void fullPathBufferLimit();
     void navigationError_data();
     void navigationError();
+    void downloadName_data();
+    void downloadName();
+    void engineScheme_data();
+    void engineScheme();
+    void zoomSteps_data();
+    void zoomSteps();
+    void lastGoodHistoryEntry_data();
+    void lastGoodHistoryEntry();
 };
 
 void tst_BrowserLogic::frameRect_data()
@@ -159,6 +171,107 @@ void tst_BrowserLogic::navigationError()
     QFETCH(QUrl, errorPage);
     QFETCH(NavigationErrorAction, expected);
     QCOMPARE(navigationErrorAction(Status(status), Domain(domain), code, url, errorPage), expected);
+}
+
+
+// The name a server suggests cannot leave the download folder, hide the file or carry
+// characters a terminal or a file manager would act on.
+void tst_BrowserLogic::downloadName_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringLiteral("invoice 2026-12.pdf") << QStringLiteral("invoice 2026-12.pdf");
+    QTest::newRow("Chinese") << QStringLiteral("发票.pdf") << QStringLiteral("发票.pdf");
+    QTest::newRow("parent path") << QStringLiteral("../../.bashrc") << QStringLiteral("_.._.bashrc");
+    QTest::newRow("absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("_etc_passwd");
+    QTest::newRow("backslashes") << QStringLiteral("..\\a\\b.txt") << QStringLiteral("_a_b.txt");
+    QTest::newRow("hidden") << QStringLiteral(". .profile") << QStringLiteral("profile");
+    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x07" "d\u202e.txt") << QStringLiteral("a_b_c_d_.txt");
+    QTest::newRow("dots inside stay") << QStringLiteral("report.v2.tar.gz") << QStringLiteral("report.v2.tar.gz");
+    QTest::newRow("blanks around") << QStringLiteral("  x.pdf  ") << QStringLiteral("x.pdf");
+    QTest::newRow("empty") << QString() << QStringLiteral("fallback");
+    QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("fallback");
+}
+
+void tst_BrowserLogic::downloadName()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, expected);
+    QCOMPARE(sanitizedDownloadName(suggested, QStringLiteral("fallback")), expected);
+}
+
+void tst_BrowserLogic::engineScheme_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("engine");
+    QTest::newRow("http") << QUrl(QStringLiteral("http://127.0.0.1/")) << true;
+    QTest::newRow("HTTPS upper case") << QUrl(QStringLiteral("HTTPS://example.test/")) << true;
+    QTest::newRow("file") << QUrl(QStringLiteral("file:///tmp/error")) << true;
+    QTest::newRow("data") << QUrl(QStringLiteral("data:text/html,x")) << true;
+    QTest::newRow("about") << QUrl(QStringLiteral("about:blank")) << true;
+    QTest::newRow("blob") << QUrl(QStringLiteral("blob:http://a/1")) << true;
+    QTest::newRow("mailto") << QUrl(QStringLiteral("mailto:help@example.test")) << false;
+    QTest::newRow("tel") << QUrl(QStringLiteral("tel:+861012345678")) << false;
+    QTest::newRow("ssh") << QUrl(QStringLiteral("ssh://host")) << false;
+    QTest::newRow("help") << QUrl(QStringLiteral("help:contents")) << false;
+}
+
+void tst_BrowserLogic::engineScheme()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, engine);
+    QCOMPARE(isEngineScheme(url), engine);
+}
+
+void tst_BrowserLogic::zoomSteps_data()
+{
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("100 %") << 1.0 << 1.1 << 0.9;
+    QTest::newRow("read back slightly off") << 1.0999 << 1.25 << 1.0;
+    QTest::newRow("between steps") << 1.3 << 1.5 << 1.25;
+    QTest::newRow("top end") << 5.0 << 5.0 << 4.0;
+    QTest::newRow("bottom end") << 0.25 << 0.33 << 0.25;
+}
+
+void tst_BrowserLogic::zoomSteps()
+{
+    QFETCH(double, current);
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QCOMPARE(zoomIn(current), in);
+    QCOMPARE(zoomOut(current), out);
+}
+
+void tst_BrowserLogic::lastGoodHistoryEntry_data()
+{
+    const QUrl error = QUrl::fromLocalFile(QStringLiteral("/run/error"));
+    const QUrl good(QStringLiteral("http://p/home"));
+    const QUrl other(QStringLiteral("http://p/other"));
+    const QUrl failed(QStringLiteral("http://p/broken"));
+    QTest::addColumn<QList<QUrl>>("entries");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QSet<QUrl>>("failedUrls");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("good, failed, error") << QList<QUrl>{good, failed, error} << 2 << QSet<QUrl>{failed} << 0;
+    QTest::newRow("two failures in a row")
+        << QList<QUrl>{good, other, failed, error, failed, error} << 5 << QSet<QUrl>{failed} << 1;
+    QTest::newRow("error page with a query") << QList<QUrl>{good, failed, QUrl(error.toString() + QStringLiteral("?x"))}
+                                             << 2 << QSet<QUrl>{failed} << 0;
+    QTest::newRow("fragment of a failed address") << QList<QUrl>{good, QUrl(QStringLiteral("http://p/broken#a")), error}
+                                                  << 2 << QSet<QUrl>{failed} << 0;
+    QTest::newRow("forward entries are not looked at") << QList<QUrl>{failed, error, good} << 1 << QSet<QUrl>{failed} << -1;
+    QTest::newRow("nothing good before") << QList<QUrl>{failed, error} << 1 << QSet<QUrl>{failed} << -1;
+}
+
+void tst_BrowserLogic::lastGoodHistoryEntry()
+{
+    QFETCH(QList<QUrl>, entries);
+    QFETCH(int, current);
+    QFETCH(QSet<QUrl>, failedUrls);
+    QFETCH(int, expected);
+    QCOMPARE(lastGoodHistoryIndex(entries, current, QUrl::fromLocalFile(QStringLiteral("/run/error")), failedUrls), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_BrowserLogic)

@@ -109,6 +109,8 @@ private slots:
     void addressDialog_data();
     void addressDialog();
     void backAndForward();
+    void backFromErrorPage_data();
+    void backFromErrorPage();
     void refreshAndStop();
 
 private:
@@ -289,6 +291,39 @@ void tst_BrowserView::backAndForward()
     QTest::qWait(500);
     QCOMPARE(view.url(), second);
     QVERIFY(!view.OnCmdMsg(ID_FILE_NEW));
+}
+
+void tst_BrowserView::backFromErrorPage_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("back command") << QStringLiteral("command");
+    QTest::newRow("the error page's retry button") << QStringLiteral("retry");
+}
+
+// Back from the error page lands on the last page that loaded, not on the failed address
+// (which would fail again and bring the error page back).
+void tst_BrowserView::backFromErrorPage()
+{
+    QFETCH(QString, how);
+    WorkDir dir(true);
+    CQuorvelView view;
+    view.show();
+    const QUrl good = m_server.url(QStringLiteral("/page/lastgood"));
+    QVERIFY(load(view, good));
+    view.Navigate2(m_server.url(QStringLiteral("/status/500")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    const int failedLoads = m_server.requests().count("/status/500");
+
+    if (how == QLatin1String("command"))
+        QVERIFY(view.OnCmdMsg(ID_NAV_BACK));
+    else
+        view.page()->runJavaScript(QStringLiteral("document.querySelector('button').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), good, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("lastgood"), 20000);
+    QTest::qWait(500);
+    QCOMPARE(view.url(), good);
+    QCOMPARE(m_server.requests().count("/status/500"), failedLoads);
 }
 
 void tst_BrowserView::refreshAndStop()

@@ -24,6 +24,8 @@
 
 #include <cstring>
 
+#include <signal.h>
+
 namespace {
 
 // The portal address as the login leaves it: GBK bytes, here with a Chinese query value.
@@ -59,6 +61,7 @@ private slots:
     void statusText();
     void doubleClicksIgnored();
     void newDocument();
+    void crashedPage();
     void editingKeys();
     void documentKeys_data();
     void documentKeys();
@@ -140,6 +143,7 @@ void tst_MainFrame::structure()
     QCOMPARE(toolBars.size(), 1);
     QVERIFY(toolBars.first()->actions().isEmpty());
     QVERIFY(toolBars.first()->isVisible());
+    QVERIFY(!toolBars.first()->isFloatable());   // dragged off, it would float as an empty square
     QCOMPARE(frame()->toolBarArea(toolBars.first()), Qt::TopToolBarArea);
 
     MyStateBar *bar = frame()->GetStatusBar();
@@ -214,6 +218,25 @@ void tst_MainFrame::newDocument()
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/portal?n=%E9%97%A8%E6%88%B7"), portalLoads + 1,
                               20000);
+}
+
+// A page process that dies leaves the error page, not a dead surface; Ctrl+N brings the
+// portal back in a new one, and the program goes on.
+void tst_MainFrame::crashedPage()
+{
+    QVERIFY(loadPage(QStringLiteral("/page/before")));
+    const qint64 pid = view()->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->url(), view()->errorPageUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("页面无法打开"), 20000);
+
+    QTest::keyClick(view()->focusProxy(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("portal?n=%E9%97%A8%E6%88%B7"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view()->page()->renderProcessPid() > 0, 20000);
+    QVERIFY(view()->page()->renderProcessPid() != pid);
+    QVERIFY(frame()->isVisible());
 }
 
 // Cut, copy and paste of the key table work on the page; undo, which has no handler, does

@@ -1,0 +1,213 @@
+#include "PortalPage.h"
+
+#include "ExternalScheme.h"
+#include "FormPostTracker.h"
+#include "HistoryRecovery.h"
+#include "PortalPopupWindow.h"
+#include "PortalProfile.h"
+#include "Strings.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineView>
+
+namespace {
+
+QString certificateProblem(const QWebEngineCertificateError &error)
+{
+    switch (error.type()) {
+    case QWebEngineCertificateError::CertificateCommonNameInvalid:
+        return QString::fromUtf8(Strings::CertificateCommonNameInvalid);
+    case QWebEngineCertificateError::CertificateDateInvalid:
+        return QString::fromUtf8(Strings::CertificateDateInvalid);
+    case QWebEngineCertificateError::CertificateAuthorityInvalid:
+        return QString::fromUtf8(Strings::CertificateAuthorityInvalid);
+    case QWebEngineCertificateError::CertificateRevoked:
+        return QString::fromUtf8(Strings::CertificateRevoked);
+    case QWebEngineCertificateError::CertificateWeakSignatureAlgorithm:
+    case QWebEngineCertificateError::CertificateWeakKey:
+        return QString::fromUtf8(Strings::CertificateWeak);
+    default:
+        return QString::fromUtf8(Strings::CertificateOther).arg(error.description());
+    }
+}
+
+QString permissionWhat(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::Notifications: return QString::fromUtf8(Strings::PermissionNotifications);
+    case QWebEnginePage::Geolocation: return QString::fromUtf8(Strings::PermissionLocation);
+    case QWebEnginePage::MediaAudioCapture: return QString::fromUtf8(Strings::PermissionMicrophone);
+    case QWebEnginePage::MediaVideoCapture: return QString::fromUtf8(Strings::PermissionCamera);
+    case QWebEnginePage::MediaAudioVideoCapture: return QString::fromUtf8(Strings::PermissionCameraMicrophone);
+    case QWebEnginePage::MouseLock: return QString::fromUtf8(Strings::PermissionMouseLock);
+    case QWebEnginePage::DesktopVideoCapture: return QString::fromUtf8(Strings::PermissionScreen);
+    case QWebEnginePage::DesktopAudioVideoCapture: return QString::fromUtf8(Strings::PermissionScreenAudio);
+    }
+    return QString();
+}
+
+// A question over the page's window with a button for each answer; the cautious one is the
+// default and Escape's. Without a text for yes, no is the only answer. True for yes.
+bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes, const char *no)
+{
+    QMessageBox box(icon, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton, window);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *yesButton = yes ? box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *noButton = box.addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return yesButton && box.clickedButton() == yesButton;
+}
+
+QString siteOf(const QUrl &url)
+{
+    return url.host().isEmpty() ? url.toDisplayString() : url.host();
+}
+
+} // namespace
+
+PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent)
+    : QWebEnginePage(profile, parent)
+    , m_errorPage(errorPage)
+    , m_pFormPosts(new FormPostTracker(this))
+{
+    PortalProfile::of(profile);
+    setUrlRequestInterceptor(m_pFormPosts);
+    connect(this, &QWebEnginePage::loadingChanged, this, &PortalPage::onLoadingChanged);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &PortalPage::onNewWindowRequested);
+    connect(this, &QWebEnginePage::certificateError, this, &PortalPage::onCertificateError);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &PortalPage::onFeaturePermissionRequested);
+}
+
+bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (!isEngineScheme(url)) {
+        // Left to the engine, the address would go to the desktop's handler unasked. The
+        // question waits for the event loop: the engine is in the middle of a navigation.
+        QTimer::singleShot(0, this, [this, url] { askAboutExternalLink(url); });
+        return false;
+    }
+    if (type == NavigationTypeBackForward && isMainFrame && !m_errorPage.isEmpty()
+        && this->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == m_errorPage
+        && m_failed.contains(url.adjusted(QUrl::RemoveFragment))) {
+        // Back from the error page would only load the failed address again, and fail again.
+        QList<QUrl> entries;
+        const QList<QWebEngineHistoryItem> items = history()->items();
+        for (const QWebEngineHistoryItem &item : items)
+            entries.append(item.url());
+        const int good = lastGoodHistoryIndex(entries, history()->currentItemIndex(), m_errorPage, m_failed);
+        if (good >= 0) {
+            const QWebEngineHistoryItem target = items.at(good);
+            QTimer::singleShot(0, this, [this, target] { history()->goToItem(target); });
+            return false;
+        }
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void PortalPage::triggerAction(WebAction action, bool checked)
+{
+    if ((action == Reload || action == ReloadAndBypassCache) && m_pFormPosts->isPostAnswer(url())) {
+        // Left to the engine, such a reload is silently dropped; asked, the page reloads
+        // itself, which sends the form again.
+        if (mayResendForm())
+            runJavaScript(QStringLiteral("location.reload()"));
+        return;
+    }
+    QWebEnginePage::triggerAction(action, checked);
+}
+
+bool PortalPage::mayResendForm()
+{
+    return ask(window(), QMessageBox::Question, QString::fromUtf8(Strings::RepostQuestion), Strings::RepostButton,
+               Strings::CancelButton);
+}
+
+void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
+{
+    const QUrl url = loadingInfo.url().adjusted(QUrl::RemoveFragment);
+    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        m_failed.insert(url);
+    else if (loadingInfo.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_failed.remove(url);
+}
+
+void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    auto *popup = new PortalPopupWindow(profile(), window());
+    popup->openRequest(request);
+}
+
+void PortalPage::onCertificateError(const QWebEngineCertificateError &error)
+{
+    QWebEngineCertificateError pending = error;
+    if (isAlreadyTrusted(pending)) {
+        pending.acceptCertificate();
+        return;
+    }
+    pending.defer();
+    QTimer::singleShot(0, this, [this, pending] { askAboutCertificate(pending); });
+}
+
+bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
+{
+    return error.isOverridable() && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
+}
+
+void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
+{
+    const QString host = error.url().host();
+    QString text = QString::fromUtf8(Strings::CertificateWarning).arg(host, certificateProblem(error));
+    if (error.isOverridable())
+        text += QString::fromUtf8(Strings::CertificateContinueNote);
+    if (ask(window(), QMessageBox::Warning, text, error.isOverridable() ? Strings::CertificateContinue : nullptr,
+            Strings::CertificateBack)) {
+        PortalProfile::of(profile())->addCertificateException(host);
+        error.acceptCertificate();
+    } else {
+        error.rejectCertificate();
+    }
+}
+
+void PortalPage::askAboutExternalLink(const QUrl &url)
+{
+    const QString text = QString::fromUtf8(Strings::ExternalLinkQuestion)
+                             .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
+    if (ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton))
+        QDesktopServices::openUrl(url);
+}
+
+void PortalPage::onFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature)
+{
+    if (const std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature)) {
+        setFeaturePermission(origin, feature, *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, origin, feature] { askAboutPermission(origin, feature); });
+}
+
+void PortalPage::askAboutPermission(const QUrl &origin, QWebEnginePage::Feature feature)
+{
+    // Asked again meanwhile by another page of the same origin: that answer holds.
+    std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature);
+    if (!answer) {
+        answer = ask(window(), QMessageBox::Question,
+                     QString::fromUtf8(Strings::PermissionQuestion).arg(origin.toDisplayString(), permissionWhat(feature)),
+                     Strings::AllowButton, Strings::DenyButton);
+        PortalProfile::of(profile())->setPermission(origin, feature, *answer);
+    }
+    setFeaturePermission(origin, feature, *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
+
+QWidget *PortalPage::window() const
+{
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSet>
+#include <QUrl>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+
+class FormPostTracker;
+class QWebEngineNewWindowRequest;
+
+// The page policy of the main view and of every popup window: new windows open as popup
+// windows on the same profile; addresses only a desktop program handles go there after the
+// user agreed; certificate problems and permission requests are put to the user, whose answer
+// holds for the run; going back from the error page skips the addresses that failed;
+// reloading the answer to a form sent with POST asks before the form is sent again.
+class PortalPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    // errorPage: the view's local error page, empty when it has none.
+    PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent);
+
+    void triggerAction(WebAction action, bool checked = false) override;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private slots:
+    void onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo);
+    void onNewWindowRequested(QWebEngineNewWindowRequest &request);
+    void onCertificateError(const QWebEngineCertificateError &error);
+    void onFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
+
+private:
+    QWidget *window() const;
+    // The one place where a certificate problem is settled without asking.
+    bool isAlreadyTrusted(const QWebEngineCertificateError &error) const;
+    void askAboutCertificate(QWebEngineCertificateError error);
+    void askAboutExternalLink(const QUrl &url);
+    void askAboutPermission(const QUrl &origin, QWebEnginePage::Feature feature);
+    bool mayResendForm();
+
+    QUrl m_errorPage;
+    QSet<QUrl> m_failed;
+    FormPostTracker *m_pFormPosts;
+};

@@ -1,0 +1,61 @@
+#include "PortalPopupWindow.h"
+
+#include "PortalView.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
+#include <QWindow>
+
+PortalPopupWindow::PortalPopupWindow(QWebEngineProfile *profile, QWidget *opener)
+    : QWidget(opener, Qt::Window)
+    , m_pView(new PortalView(profile, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pView);
+
+    // A page that asked for no size gets most of the opener's.
+    const QSize openerSize = opener ? opener->size() : QGuiApplication::primaryScreen()->availableSize();
+    resize(openerSize * 0.8);
+
+    connect(m_pView, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_pView->page(), &QWebEnginePage::geometryChangeRequested, this, &PortalPopupWindow::onGeometryChangeRequested);
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, &PortalPopupWindow::onWindowCloseRequested);
+}
+
+void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)
+{
+    request.openIn(m_pView->page());
+    const QRect asked = request.requestedGeometry();
+    if (!asked.isEmpty())
+        resize(asked.size());
+    // A page that named no place gets one over the middle of its opener.
+    if (!asked.isEmpty() && !asked.topLeft().isNull())
+        move(asked.topLeft());
+    else if (parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
+    show();
+    m_pView->setFocus();
+}
+
+void PortalPopupWindow::onGeometryChangeRequested(const QRect &geometry)
+{
+    // window.moveTo / resizeTo ask for the window's outer rectangle.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(geometry.marginsRemoved(frame));
+}
+
+void PortalPopupWindow::onWindowCloseRequested()
+{
+    // A question of this window's page (sign-in, certificate, printing) runs its own event
+    // loop on the stack; the window goes once it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &PortalPopupWindow::onWindowCloseRequested);
+        return;
+    }
+    close();
+}

@@ -1,0 +1,45 @@
+#include "PortalProfile.h"
+
+#include "DownloadManager.h"
+#include "NotificationPopup.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+PortalProfile *PortalProfile::of(QWebEngineProfile *profile)
+{
+    if (auto *existing = profile->findChild<PortalProfile *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new PortalProfile(profile);
+}
+
+PortalProfile::PortalProfile(QWebEngineProfile *profile)
+    : QObject(profile)
+{
+    QWebEngineSettings *settings = profile->settings();
+    // PDF documents open in the engine's own viewer, which is a plug-in.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    connect(profile, &QWebEngineProfile::downloadRequested, new DownloadManager(this), &DownloadManager::onDownloadRequested);
+    profile->setNotificationPresenter(&NotificationPopup::present);
+}
+
+std::optional<bool> PortalProfile::permission(const QUrl &origin, QWebEnginePage::Feature feature) const
+{
+    const auto it = m_permissions.constFind(permissionKey(origin, feature));
+    if (it == m_permissions.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void PortalProfile::setPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted)
+{
+    m_permissions.insert(permissionKey(origin, feature), granted);
+}
+
+QString PortalProfile::permissionKey(const QUrl &origin, QWebEnginePage::Feature feature)
+{
+    return QString::number(int(feature)) + QLatin1Char(' ') + origin.toString(QUrl::FullyEncoded);
+}

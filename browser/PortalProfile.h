@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include <optional>
+
+class QWebEngineProfile;
+
+// What the portal's pages share through their profile for the run of the program: the
+// engine's settings for them, the downloads, and the user's answers (hosts whose certificate
+// problem they chose to accept, permissions they gave or refused). One per profile, a child
+// of it; the main view and every popup window find the same one.
+class PortalProfile : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PortalProfile *of(QWebEngineProfile *profile);
+
+    bool isCertificateExceptionFor(const QString &host) const { return m_certificateExceptions.contains(host); }
+    void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
+
+    std::optional<bool> permission(const QUrl &origin, QWebEnginePage::Feature feature) const;
+    void setPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
+
+private:
+    explicit PortalProfile(QWebEngineProfile *profile);
+
+    static QString permissionKey(const QUrl &origin, QWebEnginePage::Feature feature);
+
+    QSet<QString> m_certificateExceptions;
+    QHash<QString, bool> m_permissions;
+};

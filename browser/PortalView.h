@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineView>
+
+class FindBar;
+class QAction;
+class QAuthenticator;
+class QPrinter;
+class QProgressBar;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+// The browser view of the main frame and of every popup window, on a PortalPage. A failed
+// navigation, or a page process that ended abnormally, sends the whole view to the local error
+// page "./error", resolved against the current directory when the view is created; when no path
+// for it could be formed, the program ends with a message. Besides: sign-in prompts, printing,
+// full screen, load progress along the top edge, find in page and zoom, and the keys and mouse
+// buttons a browser has for them (F5, Alt+Left / Alt+Right, the mouse's back and forward
+// buttons, Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P). A window's own key table,
+// if it has one, comes first.
+class PortalView : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    PortalView(QWebEngineProfile *profile, QWidget *parent);
+
+    // The error page's address; empty when no path could be formed.
+    QUrl errorPageUrl() const;
+
+public slots:
+    void printPage();
+    void openFindBar();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
+protected:
+    virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
+    // The page's status text (the address of a hovered link) for the frame's status bar.
+    void OnStatusTextChange(const QString &text);
+    void NavigateErrorPage();
+    // The error page, or the message and the end when there is no path for it.
+    void showErrorPage();
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator);
+    void onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
+    void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    void onLoadProgress(int progress);
+
+private:
+    void addKeys();
+    void askSignIn(const QUrl &url, const QString &prompt, QAuthenticator *authenticator);
+    void placeOverlays();
+
+    char m_szErrorPage[256];
+    // The address whose sign-in the user cancelled: its refusal is the site's page to show.
+    QUrl m_signInRefused;
+    QProgressBar *m_wndProgress;
+    FindBar *m_wndFindBar;
+    QAction *m_actExitFullScreen = nullptr;
+    QPrinter *m_pPrinter = nullptr;
+    Qt::WindowStates m_stateBeforeFullScreen;
+    QList<QWidget *> m_barsHiddenForFullScreen;
+};

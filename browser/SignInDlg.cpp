@@ -1,0 +1,56 @@
+#include "SignInDlg.h"
+
+#include "Strings.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &realm)
+    : QDialog(parent)
+    , m_editUser(new QLineEdit(this))
+    , m_editPassword(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8(Strings::SignInTitle));
+    setMinimumWidth(360);
+    m_editUser->setObjectName(QStringLiteral("user"));
+    m_editPassword->setObjectName(QStringLiteral("password"));
+    m_editPassword->setEchoMode(QLineEdit::Password);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *who = new QLabel(prompt, this);
+    who->setWordWrap(true);
+    layout->addWidget(who);
+    if (!realm.isEmpty()) {
+        auto *realmLabel = new QLabel(QString::fromUtf8(Strings::SignInRealm).arg(realm), this);
+        realmLabel->setTextFormat(Qt::PlainText);
+        realmLabel->setWordWrap(true);
+        layout->addWidget(realmLabel);
+    }
+    auto *fields = new QFormLayout;
+    fields->addRow(QString::fromUtf8(Strings::SignInUser), m_editUser);
+    fields->addRow(QString::fromUtf8(Strings::SignInPassword), m_editPassword);
+    layout->addLayout(fields);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QString::fromUtf8(Strings::SignInButton), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QString::fromUtf8(Strings::CancelButton), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    m_editUser->setFocus();
+}
+
+QString SignInDlg::user() const
+{
+    return m_editUser->text();
+}
+
+QString SignInDlg::password() const
+{
+    return m_editPassword->text();
+}

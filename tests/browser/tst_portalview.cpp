@@ -1,0 +1,461 @@
+#include "CurrentDirectory.h"
+#include "DownloadWidget.h"
+#include "PortalPopupWindow.h"
+#include "PortalView.h"
+#include "SignInDlg.h"
+#include "TestHttpServer.h"
+#include "WebEngineEnvironment.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `answer` on the modal dialog of type T once one is up. The dialog runs an event loop of
+// its own inside the code under test, so it is looked for from timers, for up to a minute.
+template <class T>
+void whenModal(std::function<void(T *)> answer, int triesLeft = 1200)
+{
+    QTimer::singleShot(50, [answer, triesLeft] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
+            answer(dialog);
+        else if (triesLeft > 0)
+            whenModal<T>(answer, triesLeft - 1);
+    });
+}
+
+// Runs `answer` once on each modal dialog of type T that comes up while `timer` runs, so that a
+// dialog asked again cannot hang the test.
+template <class T>
+void answerEach(QTimer &timer, std::function<void(T *)> answer)
+{
+    QObject::connect(&timer, &QTimer::timeout, &timer, [answer] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        answer(dialog);
+    });
+    timer.start(50);
+}
+
+void clickButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button %1 in: %2").arg(text, box->text())));
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+bool load(PortalView &view, const QUrl &url)
+{
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.load(url);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+// A real click on a link of the page (the test pages make their links 200-pixel blocks). The
+// mouse first hovers there until the page names the link, so the click cannot reach a page
+// that does not take input yet.
+bool clickLink(PortalView &view, const QPoint &at, const QUrl &link)
+{
+    QSignalSpy hovered(view.page(), &QWebEnginePage::linkHovered);
+    const auto linkHovered = [&] {
+        return std::any_of(hovered.cbegin(), hovered.cend(),
+                           [&](const QList<QVariant> &args) { return args.first().toUrl() == link; });
+    };
+    for (int i = 0; i < 100 && !linkHovered(); ++i) {
+        QTest::mouseMove(view.focusProxy(), at + QPoint(i % 5, 0));
+        QTest::qWait(200);
+    }
+    if (!linkHovered())
+        return false;
+    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+QList<PortalPopupWindow *> popups()
+{
+    QList<PortalPopupWindow *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *popup = qobject_cast<PortalPopupWindow *>(widget); popup && popup->isVisible())
+            found.append(popup);
+    }
+    return found;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Records what would have gone to the desktop's handler.
+class DesktopHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+// The portal view's page policy against a loopback site: popup windows, downloads, sign-in,
+// certificate warnings and links for the desktop's programs.
+class tst_PortalView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void popupWindows();
+    void externalLinks_data();
+    void externalLinks();
+    void download();
+    void cancelledDownload();
+    void signIn_data();
+    void signIn();
+    void certificateError();
+    void reloadFormAnswer_data();
+    void reloadFormAnswer();
+
+private:
+    QString downloads() const { return m_home.filePath(QStringLiteral("Downloads")); }
+
+    TestHttpServer m_server;
+    QTemporaryDir m_home;
+    QByteArray m_previousDirectory;
+};
+
+void tst_PortalView::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    // The user's download folder is $HOME/Downloads when the desktop names none.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
+                        m_home.filePath(QStringLiteral("error"))));
+    m_previousDirectory = CurrentDirectory::get();
+    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+}
+
+void tst_PortalView::cleanupTestCase()
+{
+    CurrentDirectory::set(m_previousDirectory);
+}
+
+// A link to a new window and window.open both open popup windows on the same session; the
+// popup takes its page's title and the size the page asked for, and window.close() closes it.
+void tst_PortalView::popupWindows()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/login"))));
+    QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
+
+    const QString session = QStringLiteral("session=") + QString::fromLatin1(TestHttpServer::sessionToken());
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/whoami"))));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
+    QPointer<PortalPopupWindow> help = popups().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(help->windowTitle(), session, 20000);
+    QVERIFY(m_server.heads("/whoami").constLast().contains("\r\nCookie: " + session.toLatin1()));
+    QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
+
+    view.page()->runJavaScript(QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 2, 20000);
+    QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(receipt->view()->size(), QSize(420, 300), 5000);
+
+    receipt->view()->page()->runJavaScript(QStringLiteral("window.close()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
+    QVERIFY(help);
+    delete help;
+}
+
+void tst_PortalView::externalLinks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("opened");
+    QTest::newRow("agreed") << QStringLiteral("打开") << 1;
+    QTest::newRow("refused") << QStringLiteral("不打开") << 0;
+}
+
+// A mailto: link goes to the desktop's handler only after the user agreed to a question that
+// names the scheme and the site; the page stays where it was.
+void tst_PortalView::externalLinks()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, opened);
+    DesktopHandler handler;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &handler, "openUrl");
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
+
+    QString question;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        question = box->text();
+        clickButton(box, answer);
+    });
+    QVERIFY(clickLink(view, QPoint(40, 300), QUrl(QStringLiteral("mailto:help@example.test"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 20000);
+    QVERIFY2(question.contains(QLatin1String("mailto")) && question.contains(QLatin1String("127.0.0.1")),
+             qPrintable(question));
+    QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), opened, 5000);
+    QTest::qWait(500);
+    QCOMPARE(handler.opened.size(), opened);
+    if (opened)
+        QCOMPARE(handler.opened.constFirst(), QUrl(QStringLiteral("mailto:help@example.test")));
+    QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+// The save dialog proposes the download folder and the server's name; the file written holds
+// exactly the bytes served, and its window offers to open it.
+void tst_PortalView::download()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QString proposed;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        proposed = QDir(dialog->directory()).filePath(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    view.load(m_server.url(QStringLiteral("/download/300000")));
+    QTRY_VERIFY_WITH_TIMEOUT(!proposed.isEmpty(), 20000);
+    const QString target = QDir(downloads()).filePath(QStringLiteral("report.bin"));
+    QCOMPARE(proposed, target);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view.findChild<DownloadWidget *>(), 20000);
+    auto *widget = view.findChild<DownloadWidget *>();
+    QTRY_VERIFY_WITH_TIMEOUT(widget->findChild<QPushButton *>(QStringLiteral("open"))->isVisible(), 20000);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(300000));
+    QCOMPARE(filesIn(downloads()), QStringList{QStringLiteral("report.bin")});
+    QFile::remove(target);
+}
+
+// Cancelled while the bytes come in: nothing is left in the folder, under the final name or
+// any other.
+void tst_PortalView::cancelledDownload()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QSignalSpy requested(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested);
+    whenModal<QFileDialog>([](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    view.load(m_server.url(QStringLiteral("/download-stall")));
+    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
+    auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
+    QTRY_VERIFY_WITH_TIMEOUT(download->receivedBytes() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
+
+    auto *widget = view.findChild<DownloadWidget *>();
+    QVERIFY(widget);
+    widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+}
+
+void tst_PortalView::signIn_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("signed in") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The site's sign-in: asked once, named by site and realm, with the user name field focused.
+// Nothing is sent before the user answers and nothing is tried again on its own: signed in,
+// the second request carries exactly the credentials typed; cancelled, the site's refusal
+// page stays.
+void tst_PortalView::signIn()
+{
+    QFETCH(bool, accept);
+    TestHttpServer server;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QStringList shown;
+    QString focused;
+    int asked = 0;
+    QTimer answering;
+    answerEach<SignInDlg>(answering, [&](SignInDlg *dialog) {
+        if (++asked > 1) {
+            dialog->reject();
+            return;
+        }
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            shown.append(label->text());
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        if (!accept) {
+            dialog->reject();
+            return;
+        }
+        type(dialog->findChild<QLineEdit *>(QStringLiteral("user")), TestHttpServer::authUser());
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password"));
+        type(password, TestHttpServer::authPassword());
+        QTest::keyClick(password, Qt::Key_Return);
+    });
+    view.load(server.url(QStringLiteral("/auth")));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QLatin1String(accept ? "signed in" : "refused"), 20000);
+    QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY(shown.join(QLatin1Char('\n')).contains(TestHttpServer::authRealm()));
+    QCOMPARE(focused, QStringLiteral("user"));
+    QTest::qWait(1000);
+    QCOMPARE(asked, 1);
+
+    const QList<QByteArray> heads = server.heads("/auth");
+    QCOMPARE(heads.size(), accept ? 2 : 1);
+    QVERIFY(!heads.first().contains("Authorization"));
+    if (accept) {
+        const QByteArray credentials = (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword()).toUtf8();
+        QVERIFY2(heads.at(1).contains("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n")
+                     || heads.at(1).endsWith("\r\nAuthorization: Basic " + credentials.toBase64()),
+                 heads.at(1).constData());
+    }
+    QCOMPARE(view.url(), server.url(QStringLiteral("/auth")));
+}
+
+// A self-signed certificate: the warning names the host and is refused by default (the error
+// page); "continue" shows the page, and the host's certificate is accepted from then on for the
+// run without asking again.
+void tst_PortalView::certificateError()
+{
+    const QString key = m_home.filePath(QStringLiteral("key.pem"));
+    const QString cert = m_home.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    QVERIFY(openssl.waitForFinished(60000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile keyFile(key);
+    QFile certFile(cert);
+    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(&certFile));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    TestHttpServer server(tls);
+
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QStringList warnings;
+    const auto answer = [&](const QString &button) {
+        whenModal<QMessageBox>([&warnings, button](QMessageBox *box) {
+            warnings.append(box->text());
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("返回（推荐）"));
+            clickButton(box, button);
+        });
+    };
+
+    answer(QStringLiteral("返回（推荐）"));
+    view.load(server.url(QStringLiteral("/page/secure")));
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(QLatin1String("127.0.0.1")), qPrintable(warnings.first()));
+    QVERIFY(!server.requests().contains("/page/secure"));
+
+    answer(QStringLiteral("继续访问"));
+    QVERIFY(load(view, server.url(QStringLiteral("/page/secure"))));
+    QCOMPARE(view.title(), QStringLiteral("secure"));
+    QCOMPARE(warnings.size(), 2);
+
+    QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
+    QCOMPARE(view.title(), QStringLiteral("again"));
+    QCOMPARE(warnings.size(), 2);
+}
+
+void tst_PortalView::reloadFormAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("sent again") << QStringLiteral("再次提交") << 2;
+    QTest::newRow("kept") << QStringLiteral("取消") << 1;
+}
+
+// Reloading the answer to a form sent with POST asks first, and sends the form again only
+// when the user says so; a page fetched with GET reloads without a question.
+void tst_PortalView::reloadFormAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, sent);
+    TestHttpServer server;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, server.url(QStringLiteral("/form"))));
+    int asked = 0;
+    QTimer answering;
+    answerEach<QMessageBox>(answering, [&](QMessageBox *box) {
+        ++asked;
+        clickButton(box, answer);
+    });
+
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.reload();   // a GET: no question
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(server.requests().count("/form"), 2);
+    finished.clear();
+    view.page()->runJavaScript(QStringLiteral("document.getElementById('form').submit()"));
+    QVERIFY(finished.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("posted"), 20000);
+    QCOMPARE(server.requests().count("/posted"), 1);
+    QCOMPARE(asked, 0);
+
+    view.reload();
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().count("/posted"), sent, 20000);
+    QTest::qWait(1000);
+    QCOMPARE(server.requests().count("/posted"), sent);
+    QCOMPARE(asked, 1);
+    QCOMPARE(view.title(), QStringLiteral("posted"));
+}
+
+int main(int argc, char **argv)
+{
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    tst_PortalView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_portalview.moc"
