@@ -1,12 +1,14 @@
 #include "CQuorvelView.h"
 
 #include "CQuorvelApp.h"
+#include "CaFileTrust.h"
 #include "CurrentDirectory.h"
 #include "ErrorPagePath.h"
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "NavigationError.h"
 #include "ResourceIds.h"
+#include "Settings.h"
 #include "Strings.h"
 #include "URLDlg.h"
 
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 
 #include <cstdlib>
@@ -32,6 +35,7 @@ CQuorvelView::CQuorvelView(QWidget *parent)
     connect(page(), &QWebEnginePage::loadingChanged, this, &CQuorvelView::OnNavigateError,
             Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::linkHovered, this, &CQuorvelView::OnStatusTextChange);
+    connect(page(), &QWebEnginePage::certificateError, this, &CQuorvelView::OnCertificateError);
 }
 
 QWidget *CQuorvelView::widget()
@@ -130,6 +134,13 @@ void CQuorvelView::OnStatusTextChange(const QString &text)
     // A status tip climbs to the frame, which puts it into its status bar's window text.
     QStatusTipEvent tip(text);
     QCoreApplication::sendEvent(this, &tip);
+}
+
+void CQuorvelView::OnCertificateError(const QWebEngineCertificateError &error)
+{
+    if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
+        && chainsToCaFile(error.certificateChain(), error.url().host(), QFile::decodeName(Settings::caFile())))
+        QWebEngineCertificateError(error).acceptCertificate();
 }
 
 void CQuorvelView::OnNavBack()

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 
 // The browser window's only view: the embedded browser, filling the frame's client area. At
@@ -33,6 +34,9 @@ protected:
     virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
     // The page's status text (the address of a hovered link) for the frame's status bar.
     void OnStatusTextChange(const QString &text);
+    // A certificate of an authority in the CA file setting is let through; the engine refuses
+    // every other one it doubts.
+    void OnCertificateError(const QWebEngineCertificateError &error);
 
     void OnNavBack();
     void OnNavForward();

@@ -16,8 +16,9 @@ struct LoginServiceTimeouts
 };
 
 // The login service's proxy with the settings of a login call, all kept here: the endpoint
-// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, and
-// the request's wire form (Content-Type without an action parameter). Everything else is the
+// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, TLS for
+// an https endpoint, and the request's wire form (Content-Type without an action parameter, no
+// Accept-Encoding). Everything else is the
 // generated proxy's default: SOAP 1.2 from the namespace table, HTTP/1.1, Content-Length framing
 // from a counting pass, "Connection: close", no compression, no Header.
 //
@@ -30,9 +31,13 @@ public:
     LoginServiceProxy(const LoginServiceProxy &) = delete;
     LoginServiceProxy &operator=(const LoginServiceProxy &) = delete;
 
-    // The endpoint text for a login host setting ("host" or "host:port"): one URL of the
-    // login service per host; blank-separated hosts give a blank-separated list, tried in order.
+    // The endpoint text for a login host setting ("host", "host:port", or either after
+    // "https://"): one URL of the login service per host; blank-separated hosts give a
+    // blank-separated list, tried in order.
     static QByteArray endpointFor(const QByteArray &hostSetting);
+
+    // Whether the last call's connection went over TLS.
+    bool wentOverTls() const { return m_overTls; }
 
     // The time-outs that proxies constructed from now on use; tests shorten them.
     static LoginServiceTimeouts timeouts();
@@ -58,6 +63,7 @@ private:
     static int filterSend(soap *context, const char **data, size_t *length);
     static int parseHeader(soap *context, const char *key, const char *value);
     static SOAP_SOCKET openConnection(soap *context, const char *endpoint, const char *host, int port);
+    static bool prepareTls(soap *context, const char *host);
     static int closeSocket(soap *context, SOAP_SOCKET socket);
 
     QByteArray m_endpoint;
@@ -71,4 +77,5 @@ private:
     SOAP_SOCKET m_connection = SOAP_INVALID_SOCKET;
     bool m_aborted = false;
     bool m_compressedReply = false;
+    bool m_overTls = false;
 };

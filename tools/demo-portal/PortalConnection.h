@@ -31,6 +31,7 @@ private:
     static size_t receiveBytes(struct soap *soap, char *buffer, size_t length);
 
     int sendPage(int status, const QByteArray &html, bool withBody);
+    void logFailedHandshake();
     void answerFailedRequest();
     void answerBadMessage();
 
