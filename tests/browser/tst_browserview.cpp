@@ -1,5 +1,6 @@
 #include "CQuorvelView.h"
 #include "CurrentDirectory.h"
+#include "DemoPortal.h"
 #include "ResourceIds.h"
 #include "TestHttpServer.h"
 #include "URLDlg.h"
@@ -110,6 +111,8 @@ private slots:
     void addressDialog();
     void backAndForward();
     void refreshAndStop();
+    void privateAuthority_data();
+    void privateAuthority();
 
 private:
     TestHttpServer m_server;
@@ -309,6 +312,49 @@ void tst_BrowserView::refreshAndStop()
     QTest::qWait(1500);
     QCOMPARE(loading.loadsOf(view.errorPageUrl()), 0);
     QVERIFY(view.OnCmdMsg(ID_NAV_STOP));     // idle: nothing happens
+}
+
+// The demo portal over https, its certificate from its own authority: shown when the CA file
+// setting names that authority, else refused by the engine and replaced by the error page.
+// The engine remembers a certificate let through for the rest of the run, so the refusal
+// comes first.
+void tst_BrowserView::privateAuthority_data()
+{
+    QTest::addColumn<bool>("withCaFile");
+    QTest::newRow("without the CA file") << false;
+    QTest::newRow("with the CA file") << true;
+}
+
+void tst_BrowserView::privateAuthority()
+{
+    QFETCH(bool, withCaFile);
+    QTemporaryDir state;
+    DemoPortal portal;
+    QString error;
+    QVERIFY2(portal.start(QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-demo-portal")),
+                          30000, &error, {QStringLiteral("--tls"), QStringLiteral("--state"), state.path()}),
+             qPrintable(error));
+    if (withCaFile)
+        qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
+    const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
+
+    WorkDir dir(true);
+    CQuorvelView view;
+    view.show();
+    const QUrl page(QString::fromLatin1(portal.hostSetting() + "/getpwd"));
+    view.Navigate2(page.toString());
+    if (!withCaFile) {
+        QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+        for (const DemoPortal::Request &request : portal.requests())
+            QCOMPARE(request.method, QByteArray("TLS"));   // handshakes refused, no page asked for
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(view.title().endsWith(QStringLiteral("Corvantis 信息服务门户")), 20000);
+    QCOMPARE(view.url(), page);
+    QTRY_VERIFY(!portal.requests().isEmpty());
+    QCOMPARE(portal.requests().last().target, QByteArray("/getpwd"));
+    QCOMPARE(portal.requests().last().status, 200);
 }
 
 // The child of missingErrorPage: a current directory too long for the error-page path, a good
