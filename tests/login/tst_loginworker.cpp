@@ -1,3 +1,4 @@
+#include "CertificateAuthority.h"
 #include "LoginAttempt.h"
 #include "LoginDialogLink.h"
 #include "LoginServiceProxy.h"
@@ -7,9 +8,11 @@
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
 #include "Strings.h"
+#include "TlsFront.h"
 
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -98,6 +101,8 @@ private slots:
     void nullPortalBufferPostsWithoutStoring_data();
     void nullPortalBufferPostsWithoutStoring();
     void guardStaysTakenWhileTheMessageIsUp();
+    void portalAddressAfterTls_data();
+    void portalAddressAfterTls();
 
     void abandonDuringASilentCall();
     void abandonWhileTheMessageIsUp();
@@ -284,6 +289,49 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
     QVERIFY(!attempt->finished());
     attempt->abandon();
     worker.join();
+}
+
+void TestLoginWorker::portalAddressAfterTls_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("https address") << QByteArray("https://portal.example.com/home?ver=1") << false;
+    QTest::newRow("http address") << QByteArray("http://portal.example.com/home?ver=1") << true;
+}
+
+// A portal address in clear after a login over TLS still logs in, and standard error says so.
+void TestLoginWorker::portalAddressAfterTls()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(bool, noted);
+    // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir dir;
+    const CertificateAuthority authority = CertificateAuthority::create("Quorvel tests CA");
+    QFile caFile(dir.filePath("ca.pem"));
+    QVERIFY(caFile.open(QIODevice::WriteOnly) && caFile.write(authority.certificatePem()) > 0);
+    caFile.close();
+    const CertificateAuthority::Issued server = authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
+    TlsFront front(server.certificate, server.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    qputenv("QUORVEL_CA_FILE", QFile::encodeName(caFile.fileName()));
+    const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true);
+
+    std::ostringstream report;
+    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    std::cerr.rdbuf(standardError);
+
+    QCOMPARE(record->messages, QStringList());
+    QCOMPARE(record->posted, 1);
+    QCOMPARE(dialog.buffer(), zeroFilled(QByteArray(address).replace("ver=1", "ver=430")));
+    const QByteArray written = QByteArray::fromStdString(report.str());
+    QCOMPARE(written.contains("plain http://"), noted);
+    QVERIFY(!written.contains("portal.example.com"));
 }
 
 void TestLoginWorker::abandonDuringASilentCall()
