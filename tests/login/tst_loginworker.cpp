@@ -83,6 +83,17 @@ QByteArray zeroFilled(const QByteArray &address)
     return address + QByteArray(PortalAddress::kPortalUrlSize - address.size(), '\0');
 }
 
+// Runs one worker for the dialog to its end; what it wrote to standard error.
+QByteArray runWorker(FakeDialog &dialog)
+{
+    std::ostringstream report;
+    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    std::cerr.rdbuf(standardError);
+    return QByteArray::fromStdString(report.str());
+}
+
 } // namespace
 
 class TestLoginWorker : public QObject
@@ -224,11 +235,7 @@ void TestLoginWorker::outcomes()
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, true);
 
-    std::ostringstream report;
-    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
-    worker.join();
-    std::cerr.rdbuf(standardError);
+    const QByteArray written = runWorker(dialog);
 
     QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(record->posted, posted ? 1 : 0);
@@ -236,7 +243,6 @@ void TestLoginWorker::outcomes()
     // The guard was freed as the worker's last step.
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
 
-    const QByteArray written = QByteArray::fromStdString(report.str());
     QCOMPARE(!written.isEmpty(), message == QString::fromUtf8(Strings::LoginCallFailed));
     QVERIFY(!written.contains("s3cr"));
 }
@@ -320,16 +326,11 @@ void TestLoginWorker::portalAddressAfterTls()
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, true);
 
-    std::ostringstream report;
-    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
-    worker.join();
-    std::cerr.rdbuf(standardError);
+    const QByteArray written = runWorker(dialog);
 
     QCOMPARE(record->messages, QStringList());
     QCOMPARE(record->posted, 1);
     QCOMPARE(dialog.buffer(), zeroFilled(QByteArray(address).replace("ver=1", "ver=430")));
-    const QByteArray written = QByteArray::fromStdString(report.str());
     QCOMPARE(written.contains("plain http://"), noted);
     QVERIFY(!written.contains("portal.example.com"));
 }
