@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,8 @@ private slots:
     void authorityIsPrintedAndKept();
     void loginOverTls();
     void refusedWithoutTheAuthority();
+    void unusableStateFolder_data();
+    void unusableStateFolder();
 
 private:
     QString stateFolder() const { return m_dir.filePath("state"); }
@@ -112,6 +115,30 @@ void TestDemoPortalTls::refusedWithoutTheAuthority()
     QCOMPARE(portal.requests().first().method, QByteArray("TLS"));
     QVERIFY(portal.requests().first().detail.startsWith("handshake failed"));
     QVERIFY(portal.logins().isEmpty());
+}
+
+void TestDemoPortalTls::unusableStateFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cannot be made") << "/proc/quorvel-demo-portal" << "quorvel-demo-portal: cannot make the state folder";
+    // Where the authority's file should be, a folder: nothing can be written there.
+    const QString blocked = m_dir.filePath("blocked");
+    QVERIFY(QDir().mkpath(blocked + "/ca-key.pem"));
+    QTest::newRow("authority cannot be written") << blocked << "quorvel-demo-portal: cannot write " + blocked + "/ca-key.pem";
+}
+
+void TestDemoPortalTls::unusableStateFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QProcess portal;
+    portal.start(portalProgram(), {"--port", "0", "--tls", "--state", folder});
+    QVERIFY(portal.waitForFinished(30000));
+    QCOMPARE(portal.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(portal.readAllStandardError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QVERIFY(!portal.readAllStandardOutput().contains("listening"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoPortalTls)
