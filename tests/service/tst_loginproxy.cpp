@@ -53,6 +53,7 @@ private slots:
 
     void tlsCertificates_data();
     void tlsCertificates();
+    void tlsHandshakeKeepsTheTimeLimits();
 
 private:
     LoginServiceTimeouts m_defaultTimeouts;
@@ -648,6 +649,23 @@ void TestLoginProxy::tlsCertificates()
     QCOMPARE(front.connectionCount(), attempts);
     QCOMPARE(front.failedHandshakes(), attempts);
     QCOMPARE(peer.connectionCount(), 0);
+}
+
+// A service that takes the connection and never answers the handshake fails the call by the
+// proxy's time-outs, as a silent plain-HTTP service does.
+void TestLoginProxy::tlsHandshakeKeepsTheTimeLimits()
+{
+    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    ScriptedPeer peer(ScriptedPeer::silent());
+    qputenv("QUORVEL_LOGIN_HOST", "https://" + peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
+    QVERIFY(faultReport(proxy).contains("Detail: SSL_connect() failed in tcp_connect()"));
+    QVERIFY(!proxy.wentOverTls());
+    // What the peer got is the start of a handshake, never the request.
+    QVERIFY(peer.waitForIdle(5000));
+    for (const QByteArray &bytes : peer.requests())
+        QVERIFY(!bytes.contains("POST") && !bytes.contains("secret-pw"));
 }
 
 QTEST_GUILESS_MAIN(TestLoginProxy)
