@@ -46,9 +46,4 @@ QByteArray originOf(const QByteArray &hostSetting)
     return kPlainScheme + hostSetting;
 }
 
-bool isTls(const QByteArray &hostSetting)
-{
-    return hasScheme(hostSetting, kTlsScheme);
-}
-
 } // namespace Settings

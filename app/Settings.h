@@ -16,7 +16,5 @@ QByteArray caFile();
 // "https://host[:port]" or "http://host[:port]" for one host setting: the scheme it names, or
 // plain HTTP for a bare host.
 QByteArray originOf(const QByteArray &hostSetting);
-// Whether a host setting asks for TLS.
-bool isTls(const QByteArray &hostSetting);
 
 } // namespace Settings
