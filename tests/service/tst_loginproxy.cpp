@@ -286,6 +286,13 @@ void TestLoginProxy::endpointFromHostSetting_data()
     QTest::newRow("two hosts") << QByteArray("a.example.com  b.example.com:81")
                                << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
                                              "http://b.example.com:81/Services/CheckUserLogin.asmx");
+    QTest::newRow("https host and port") << QByteArray("https://login.example.com:8443")
+                                         << QByteArray("https://login.example.com:8443/Services/CheckUserLogin.asmx");
+    QTest::newRow("scheme in capitals") << QByteArray("HTTPS://login.example.com")
+                                        << QByteArray("https://login.example.com/Services/CheckUserLogin.asmx");
+    QTest::newRow("explicit http, then https") << QByteArray("http://a.example.com https://b.example.com")
+                                               << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
+                                                             "https://b.example.com/Services/CheckUserLogin.asmx");
 }
 
 void TestLoginProxy::endpointFromHostSetting()
