@@ -112,8 +112,8 @@ private slots:
     void nullPortalBufferPostsWithoutStoring_data();
     void nullPortalBufferPostsWithoutStoring();
     void guardStaysTakenWhileTheMessageIsUp();
-    void portalAddressAfterTls_data();
-    void portalAddressAfterTls();
+    void overTls_data();
+    void overTls();
 
     void abandonDuringASilentCall();
     void abandonWhileTheMessageIsUp();
@@ -297,19 +297,28 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
     worker.join();
 }
 
-void TestLoginWorker::portalAddressAfterTls_data()
+void TestLoginWorker::overTls_data()
 {
+    QTest::addColumn<bool>("trusted");         // the CA file names the service's authority
     QTest::addColumn<QByteArray>("address");
-    QTest::addColumn<bool>("noted");
-    QTest::newRow("https address") << QByteArray("https://portal.example.com/home?ver=1") << false;
-    QTest::newRow("http address") << QByteArray("http://portal.example.com/home?ver=1") << true;
+    QTest::addColumn<QString>("message");      // empty: none shown
+    QTest::addColumn<QByteArray>("written");   // what standard error says, in part; empty: nothing
+    const QByteArray https("https://portal.example.com/home?ver=1");
+    const QByteArray http("http://portal.example.com/home?ver=1");
+    QTest::newRow("https address") << true << https << QString() << QByteArray();
+    QTest::newRow("http address") << true << http << QString() << QByteArray("plain http://");
+    QTest::newRow("certificate not trusted") << false << https << QString::fromUtf8(Strings::LoginCallFailed)
+                                             << QByteArray("unable to get local issuer certificate");
 }
 
-// A portal address in clear after a login over TLS still logs in, and standard error says so.
-void TestLoginWorker::portalAddressAfterTls()
+// A login over TLS: a portal address in clear still logs in, and standard error says so; a
+// certificate that does not verify is a failed call with its reason on standard error.
+void TestLoginWorker::overTls()
 {
+    QFETCH(bool, trusted);
     QFETCH(QByteArray, address);
-    QFETCH(bool, noted);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, written);
     // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
     std::signal(SIGPIPE, SIG_IGN);
     QTemporaryDir dir;
@@ -321,18 +330,22 @@ void TestLoginWorker::portalAddressAfterTls()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
     TlsFront front(server.certificate, server.key, peer.port());
     qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
-    qputenv("QUORVEL_CA_FILE", QFile::encodeName(caFile.fileName()));
+    if (trusted)
+        qputenv("QUORVEL_CA_FILE", QFile::encodeName(caFile.fileName()));
     const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, true);
 
-    const QByteArray written = runWorker(dialog);
+    const QByteArray report = runWorker(dialog);
 
-    QCOMPARE(record->messages, QStringList());
-    QCOMPARE(record->posted, 1);
-    QCOMPARE(dialog.buffer(), zeroFilled(QByteArray(address).replace("ver=1", "ver=430")));
-    QCOMPARE(written.contains("plain http://"), noted);
-    QVERIFY(!written.contains("portal.example.com"));
+    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(record->posted, message.isEmpty() ? 1 : 0);
+    QCOMPARE(dialog.buffer(), message.isEmpty() ? zeroFilled(QByteArray(address).replace("ver=1", "ver=430"))
+                                                : FakeDialog::untouched());
+    QCOMPARE(report.isEmpty(), written.isEmpty());
+    QVERIFY2(report.contains(written), report.constData());
+    QVERIFY(!report.contains("portal.example.com") && !report.contains("s3cr"));
+    QCOMPARE(peer.connectionCount(), trusted ? 1 : 0);
 }
 
 void TestLoginWorker::abandonDuringASilentCall()
