@@ -53,6 +53,8 @@ private slots:
 
     void tlsCertificates_data();
     void tlsCertificates();
+    void tlsSystemStoreAndCaFileTogether_data();
+    void tlsSystemStoreAndCaFileTogether();
     void tlsHandshakeKeepsTheTimeLimits();
 
 private:
@@ -656,6 +658,42 @@ void TestLoginProxy::tlsCertificates()
     QCOMPARE(front.connectionCount(), attempts);
     QCOMPARE(front.failedHandshakes(), attempts);
     QCOMPARE(peer.connectionCount(), 0);
+}
+
+// The system's store stays in use beside the CA file. OpenSSL finds the store through
+// SSL_CERT_FILE when it is set; here it holds an authority of its own.
+void TestLoginProxy::tlsSystemStoreAndCaFileTogether_data()
+{
+    QTest::addColumn<bool>("fromSystemStore");
+    QTest::newRow("authority of the system's store") << true;
+    QTest::newRow("authority of the CA file") << false;
+}
+
+void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
+{
+    QFETCH(bool, fromSystemStore);
+    const CertificateAuthority system = CertificateAuthority::create("Quorvel tests system store");
+    QFile store(m_tlsDir.filePath("system.pem"));
+    QVERIFY(store.open(QIODevice::WriteOnly) && store.write(system.certificatePem()) > 0);
+    store.close();
+    const QByteArray previousStore = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", QFile::encodeName(store.fileName()));
+    const auto restore = qScopeGuard([&] {
+        if (previousStore.isNull())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", previousStore);
+    });
+    const CertificateAuthority &issuer = fromSystemStore ? system : m_authority;
+    const CertificateAuthority::Issued server = issuer.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    TlsFront front(server.certificate, server.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    qputenv("QUORVEL_CA_FILE", m_caFile);
+    LoginServiceProxy proxy;
+    const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
+    QVERIFY2(outcome.result == SOAP_OK, faultReport(proxy).constData());
+    QCOMPARE(outcome.value, QByteArray("h"));
 }
 
 // A service that takes the connection and never answers the handshake fails the call by the
