@@ -1,4 +1,5 @@
 #include "CQuorvelApp.h"
+#include "QtTranslations.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    installChineseQtTexts(application);
 
     theApp.InitApplication();
     if (theApp.InitInstance())
