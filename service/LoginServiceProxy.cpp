@@ -112,7 +112,19 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     m_compressedReply = false;
     m_overTls = false;
     error = contractResult(CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response));
+    keepResolverFailureDetail();
     return error;
+}
+
+// This runtime build looks host names up with getaddrinfo and names that step in its report of
+// a name that does not resolve; the report keeps the contract's wording for it.
+void LoginServiceProxy::keepResolverFailureDetail()
+{
+    if (error != SOAP_TCP_ERROR)
+        return;
+    const char **detail = soap_faultdetail(this);
+    if (detail && *detail && std::strcmp(*detail, "getaddrinfo failed in tcp_connect()") == 0)
+        *detail = "get host by name failed in tcp_connect()";
 }
 
 // The runtime leaves the reader where it stopped: the nesting level, and the element it

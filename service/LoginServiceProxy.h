@@ -57,6 +57,7 @@ public:
 
 private:
     int contractResult(int result);
+    void keepResolverFailureDetail();
     int faultResult() const;
 
     static int postHeader(soap *context, const char *key, const char *value);

@@ -43,6 +43,7 @@ private slots:
     void replies();
     void transportFailures_data();
     void transportFailures();
+    void unreachableServiceReport_data();
     void unreachableServiceReport();
     void successLeavesNoFaultReport();
     void sendWithoutResponseReadsNothing();
@@ -484,15 +485,28 @@ void TestLoginProxy::transportFailures()
     QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
 }
 
+void TestLoginProxy::unreachableServiceReport_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("detail");
+    QTest::newRow("connection refused") << "127.0.0.1:" + QByteArray::number(refusingPort())
+                                        << QByteArray("Detail: connect failed in tcp_connect()");
+    // A name under the reserved top-level domain never resolves.
+    QTest::newRow("name does not resolve") << QByteArray("quorvel-login.invalid")
+                                           << QByteArray("Detail: get host by name failed in tcp_connect()");
+}
+
 void TestLoginProxy::unreachableServiceReport()
 {
-    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()));
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, detail);
+    qputenv("QUORVEL_LOGIN_HOST", host);
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
     const QList<QByteArray> lines = faultReport(proxy).split('\n');
     QCOMPARE(lines.size(), 4);   // three lines, each ended
     QVERIFY(lines[0].startsWith("SOAP 1.2 fault"));
-    QCOMPARE(lines[2], QByteArray("Detail: connect failed in tcp_connect()"));
+    QCOMPARE(lines[2], detail);
     QVERIFY(!faultReport(proxy).contains("secret-pw"));
 }
 
