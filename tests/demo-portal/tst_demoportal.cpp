@@ -1,6 +1,7 @@
 // The demo portal program over its socket: the login service as the client speaks to it, the
 // web site, bad and fuzzed requests, stalled clients, its log, its command line.
 #include "AccountBook.h"
+#include "FuzzSeeds.h"
 #include "GbkText.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ int connectTo(quint16 port)
 // Sends the request and reads until the server closes (or the bound runs out).
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
+    keepFuzzSeed("portal-request", request);
     const int fd = connectTo(port);
     if (fd < 0)
         return {};
@@ -428,6 +430,14 @@ void TestDemoPortal::badRequests_data()
     QTest::newRow("empty body") << post(path, QByteArray()) << 400;
     QTest::newRow("body over the limit") << post(path, "<a>" + QByteArray(200000, 'x') + "</a>") << 400;
     QTest::newRow("Content-Length over the limit") << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 99999") << 400;
+    // Refused before the server sets aside anything of the announced size.
+    for (const char *length : {"-1", "-18446744073709551615", "18446744073709551615", "99999999999999999999999", "1e3", ""}) {
+        QTest::addRow("Content-Length \"%s\"", length)
+            << QByteArray(post(path, good)).replace("Content-Length: " + QByteArray::number(good.size()), QByteArray("Content-Length: ") + length)
+            << 400;
+        QTest::addRow("Content-Length \"%s\" on a GET", length)
+            << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length + "\r\n\r\nabc" << 400;
+    }
     QTest::newRow("compressed body") << QByteArray(post(path, good)).replace("Connection: close", "Content-Encoding: gzip") << 400;
     QTest::newRow("bad chunk size") << QByteArray("POST " + path + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
                                                   "Content-Type: application/soap+xml\r\n\r\nZZZ\r\nabc\r\n0\r\n\r\n") << 400;

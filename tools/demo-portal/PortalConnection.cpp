@@ -1,5 +1,6 @@
 #include "PortalConnection.h"
 
+#include "ContentLength.h"
 #include "GbkText.h"
 #include "LoginReply.h"
 #include "PortalServer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -184,6 +186,9 @@ int PortalConnection::parseHeaders(struct soap *soap)
 
 int PortalConnection::parseHeader(struct soap *soap, const char *key, const char *value)
 {
+    // Refused before the toolkit takes it in: it reads "-1" as the largest length there is.
+    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, MaxRequestBytes))
+        return senderFault(soap, "The request is too large");
     PortalConnection &self = of(soap);
     if (soap_tag_cmp(key, "Cookie") == 0)
         self.m_cookie = value;
