@@ -1,4 +1,4 @@
-# make run   set up, build, start the demo portal and open Quorvel against it
+# make run   set up, build, start the demo portal and open Quorvel against it (TLS=1: over https)
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
 # make bench the benchmarks: the login exchange (proxy against a plain socket client on loopback),
@@ -23,7 +23,7 @@ build: setup
 	cmake --build build -j$(JOBS)
 
 run: build
-	tools/run.sh
+	TLS=$(TLS) tools/run.sh
 
 package: build
 	cd build && cpack -G DEB

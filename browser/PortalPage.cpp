@@ -1,13 +1,16 @@
 #include "PortalPage.h"
 
+#include "CaFileTrust.h"
 #include "ExternalScheme.h"
 #include "FormPostTracker.h"
 #include "HistoryRecovery.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
+#include "Settings.h"
 #include "Strings.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -158,6 +161,10 @@ void PortalPage::onCertificateError(const QWebEngineCertificateError &error)
 
 bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 {
+    // The operator's own authorities (the CA file setting) count as the system's do.
+    if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
+        && chainsToCaFile(error.certificateChain(), error.url().host(), QFile::decodeName(Settings::caFile())))
+        return true;
     return error.isOverridable() && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
 }
 

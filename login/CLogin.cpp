@@ -373,7 +373,7 @@ void CLogin::reject()
 
 void CLogin::openPortalPage(const char *path)
 {
-    const QByteArray address = QByteArray("http://") + Settings::portalHost() + path;
+    const QByteArray address = Settings::originOf(Settings::portalHost()) + path;
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
 }
 

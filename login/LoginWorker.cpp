@@ -56,6 +56,14 @@ void deliverPortalAddress(LoginAttempt &attempt, const char *reply)
         showText(attempt, Strings::VersionError);
 }
 
+// The operator may hand out a portal address in clear after a login over TLS; it still opens,
+// and standard error says so (without the address, which may carry the user's ticket).
+void reportPortalOutsideTls(const LoginServiceProxy &proxy, const char *address)
+{
+    if (proxy.wentOverTls() && strncasecmp(address, "http://", 7) == 0)
+        std::cerr << "The login went over TLS, but the portal address it returned is plain http://\n";
+}
+
 void exchange(LoginAttempt &attempt)
 {
     LoginServiceProxy proxy;
@@ -86,6 +94,7 @@ void exchange(LoginAttempt &attempt)
         showText(attempt, Strings::LoginError);
         break;
     case LoginReply::Kind::PortalAddress:
+        reportPortalOutsideTls(proxy, response.CheckUserRegisterCodeResult);
         deliverPortalAddress(attempt, response.CheckUserRegisterCodeResult);
         break;
     }

@@ -6,6 +6,10 @@
 
 #include <QByteArrayList>
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -34,6 +38,21 @@ int runtimeTimeout(int ms)
 LoginServiceProxy &proxyOf(soap *context)
 {
     return *static_cast<LoginServiceProxy *>(context);
+}
+
+// The runtime's one-time TLS set-up is not safe to race: it runs before any thread can make a
+// proxy.
+const bool g_tlsReady = (soap_ssl_init(), true);
+
+bool isTlsEndpoint(const char *endpoint)
+{
+    return endpoint && strncasecmp(endpoint, "https:", 6) == 0;
+}
+
+bool isAddressLiteral(const char *host)
+{
+    unsigned char address[sizeof(in6_addr)];
+    return inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
 }
 
 } // namespace
@@ -83,7 +102,7 @@ QByteArray LoginServiceProxy::endpointFor(const QByteArray &hostSetting)
     QByteArrayList urls;
     for (const QByteArray &host : hostSetting.split(' ')) {
         if (!host.isEmpty())
-            urls.append("http://" + host + QUORVEL_LOGIN_PATH);
+            urls.append(Settings::originOf(host) + QUORVEL_LOGIN_PATH);
     }
     return urls.join(' ');
 }
@@ -106,6 +125,7 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
                                              _ns1__CheckUserRegisterCodeResponse &response)
 {
     m_compressedReply = false;
+    m_overTls = false;
     m_replyBytes = 0;
     m_limit = Limit::None;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.callMs);
@@ -115,7 +135,19 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
         m_limit = Limit::Deadline;
     m_deadline.reset();
     error = m_limit == Limit::None ? contractResult(result) : limitResult();
+    keepResolverFailureDetail();
     return error;
+}
+
+// This runtime build looks host names up with getaddrinfo and names that step in its report of
+// a name that does not resolve; the report keeps the contract's wording for it.
+void LoginServiceProxy::keepResolverFailureDetail()
+{
+    if (error != SOAP_TCP_ERROR)
+        return;
+    const char **detail = soap_faultdetail(this);
+    if (detail && *detail && std::strcmp(*detail, "getaddrinfo failed in tcp_connect()") == 0)
+        *detail = "get host by name failed in tcp_connect()";
 }
 
 // A call cut off by one of our limits ends with its own code and says which limit it was,
@@ -219,6 +251,9 @@ void LoginServiceProxy::abortCall()
 
 int LoginServiceProxy::postHeader(soap *context, const char *key, const char *value)
 {
+    // The runtime's TLS build offers compressed replies; the request never did.
+    if (key && std::strcmp(key, "Accept-Encoding") == 0)
+        return SOAP_OK;
     // The runtime adds the SOAP 1.2 action parameter to the Content-Type; the service gets the
     // action in the SOAPAction header alone.
     static constexpr char kActionParameter[] = "; action=";
@@ -248,10 +283,12 @@ int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *v
         proxyOf(context).m_limit = Limit::ReplySize;
         return SOAP_LENGTH;
     }
-    // Compression was never asked for; the runtime, built without it, fails such a reply.
+    // Compression was never asked for: such a reply is not read, though the runtime could.
     if (key && value && strcasecmp(key, "Content-Encoding") == 0
-        && (strcasecmp(value, "gzip") == 0 || strcasecmp(value, "x-gzip") == 0 || strcasecmp(value, "deflate") == 0))
+        && (strcasecmp(value, "gzip") == 0 || strcasecmp(value, "x-gzip") == 0 || strcasecmp(value, "deflate") == 0)) {
         proxyOf(context).m_compressedReply = true;
+        return SOAP_ZLIB_ERROR;
+    }
     return proxyOf(context).m_defaultParseHeader(context, key, value);
 }
 
@@ -269,12 +306,49 @@ SOAP_SOCKET LoginServiceProxy::openConnection(soap *context, const char *endpoin
         context->error = SOAP_TCP_ERROR;
         return SOAP_INVALID_SOCKET;
     }
+    const bool tls = isTlsEndpoint(endpoint);
+    if (tls && !prepareTls(context, host))
+        return SOAP_INVALID_SOCKET;
+    // With TLS the runtime connects, shakes hands and verifies the server before it returns.
     const SOAP_SOCKET socket = proxy.m_defaultOpen(context, endpoint, host, port);
     std::lock_guard<std::mutex> lock(proxy.m_connectionMutex);
     proxy.m_connection = socket;
+    proxy.m_overTls = tls && soap_valid_socket(socket);
     if (proxy.m_aborted && soap_valid_socket(socket))
         ::shutdown(socket, SHUT_RDWR);
     return socket;
+}
+
+// TLS 1.2 or newer; the server's certificate must chain to the system's store or to the CA file
+// setting, and name the host (OpenSSL's own check, before the runtime's looser one). A
+// certificate that does not verify fails the handshake, and with it the call.
+bool LoginServiceProxy::prepareTls(soap *context, const char *host)
+{
+    if (!context->ctx) {
+        const QByteArray caFile = Settings::caFile();
+        if (soap_ssl_client_context(context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
+                                    nullptr, nullptr, caFile.isEmpty() ? nullptr : caFile.constData(), nullptr,
+                                    nullptr)
+            != SOAP_OK) {
+            // Half set up, it would verify nothing: the next connection starts over.
+            SSL_CTX_free(context->ctx);
+            context->ctx = nullptr;
+            context->error = SOAP_SSL_ERROR;
+            return false;
+        }
+    }
+    // Each connection's TLS state takes these from the context as it is made.
+    X509_VERIFY_PARAM *check = SSL_CTX_get0_param(context->ctx);
+    X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const bool named = isAddressLiteral(host) ? X509_VERIFY_PARAM_set1_host(check, nullptr, 0) == 1
+                                           && X509_VERIFY_PARAM_set1_ip_asc(check, host) == 1
+                                     : X509_VERIFY_PARAM_set1_ip(check, nullptr, 0) == 1
+                                           && X509_VERIFY_PARAM_set1_host(check, host, 0) == 1;
+    if (!named) {
+        soap_set_sender_error(context, "SSL/TLS error", "cannot set the host name to verify", SOAP_SSL_ERROR);
+        return false;
+    }
+    return true;
 }
 
 int LoginServiceProxy::closeSocket(soap *context, SOAP_SOCKET socket)

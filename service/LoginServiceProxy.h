@@ -23,10 +23,11 @@ struct LoginServiceTimeouts
 };
 
 // The login service's proxy with the settings of a login call, all kept here: the endpoint
-// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, and
-// the request's wire form (Content-Type without an action parameter), and the limits on what a
-// reply may cost: the whole call's deadline and the reply's size. Both are kept in the
-// connection's own callbacks (open, send, receive), which every transport goes through. Everything else is the
+// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, TLS for
+// an https endpoint, the request's wire form (Content-Type without an action parameter, no
+// Accept-Encoding), and the limits on what a reply may cost: the whole call's deadline and the
+// reply's size. Both are kept in the connection's own callbacks (open, send, receive), which
+// every transport goes through. Everything else is the
 // generated proxy's default: SOAP 1.2 from the namespace table, HTTP/1.1, Content-Length framing
 // from a counting pass, "Connection: close", no compression, no Header.
 //
@@ -39,9 +40,13 @@ public:
     LoginServiceProxy(const LoginServiceProxy &) = delete;
     LoginServiceProxy &operator=(const LoginServiceProxy &) = delete;
 
-    // The endpoint text for a login host setting ("host" or "host:port"): one URL of the
-    // login service per host; blank-separated hosts give a blank-separated list, tried in order.
+    // The endpoint text for a login host setting ("host", "host:port", or either after
+    // "https://"): one URL of the login service per host; blank-separated hosts give a
+    // blank-separated list, tried in order.
     static QByteArray endpointFor(const QByteArray &hostSetting);
+
+    // Whether the last call's connection went over TLS.
+    bool wentOverTls() const { return m_overTls; }
 
     // The most bytes a reply may have, status line and headers included. A real reply is well
     // under a kilobyte, a long portal address some kilobytes; this keeps the reader's cost of
@@ -72,6 +77,7 @@ private:
     enum class Limit { None, Deadline, ReplySize };
 
     int contractResult(int result);
+    void keepResolverFailureDetail();
     int faultResult() const;
     int limitResult();
     // Sets the runtime's time-outs so that none reaches past the call's deadline; false, with
@@ -82,6 +88,7 @@ private:
     static int filterSend(soap *context, const char **data, size_t *length);
     static int parseHeader(soap *context, const char *key, const char *value);
     static SOAP_SOCKET openConnection(soap *context, const char *endpoint, const char *host, int port);
+    static bool prepareTls(soap *context, const char *host);
     static int closeSocket(soap *context, SOAP_SOCKET socket);
     static int sendBytes(soap *context, const char *data, size_t length);
     static size_t receiveBytes(soap *context, char *buffer, size_t length);
@@ -105,4 +112,5 @@ private:
     SOAP_SOCKET m_connection = SOAP_INVALID_SOCKET;
     bool m_aborted = false;
     bool m_compressedReply = false;
+    bool m_overTls = false;
 };

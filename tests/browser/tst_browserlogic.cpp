@@ -1,4 +1,6 @@
 #include "DownloadFileName.h"
+#include "CaFileTrust.h"
+#include "CertificateAuthority.h"
 #include "ErrorPagePath.h"
 #include "ExternalScheme.h"
 #include "FrameRect.h"
@@ -6,6 +8,7 @@
 #include "NavigationError.h"
 #include "ZoomSteps.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -35,6 +38,11 @@ private slots:
     void zoomSteps();
     void lastGoodHistoryEntry_data();
     void lastGoodHistoryEntry();
+    void caFileTrust_data();
+    void caFileTrust();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void tst_BrowserLogic::frameRect_data()
@@ -274,5 +282,71 @@ void tst_BrowserLogic::lastGoodHistoryEntry()
     QCOMPARE(lastGoodHistoryIndex(entries, current, QUrl::fromLocalFile(QStringLiteral("/run/error")), failedUrls), expected);
 }
 
-QTEST_APPLESS_MAIN(tst_BrowserLogic)
+namespace {
+
+QList<QSslCertificate> chainOf(const CertificateAuthority::Issued &issued)
+{
+    return QSslCertificate::fromData(issued.certificate);
+}
+
+QString written(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return file.fileName();
+}
+
+} // namespace
+
+void tst_BrowserLogic::caFileTrust_data()
+{
+    QTest::addColumn<QList<QSslCertificate>>("chain");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<bool>("trusted");
+
+    const CertificateAuthority authority = CertificateAuthority::create("Quorvel tests CA");
+    const CertificateAuthority other = CertificateAuthority::create("Someone else");
+    const QString caFile = written(m_dir, QStringLiteral("ca.pem"), authority.certificatePem());
+    // A file of several authorities, ours not the first.
+    const QString bundle = written(m_dir, QStringLiteral("bundle.pem"), other.certificatePem() + authority.certificatePem());
+    const QString notPem = written(m_dir, QStringLiteral("not.pem"), "not a certificate\n");
+    const QList<QSslCertificate> good = chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1", "DNS:portal.test"}, -3600, 86400));
+    const QList<QSslCertificate> withIssuer = good + QSslCertificate::fromData(authority.certificatePem());
+
+    QTest::newRow("address of a certificate of the file's authority") << good << "127.0.0.1" << caFile << true;
+    QTest::newRow("name of a certificate of the file's authority") << good << "portal.test" << caFile << true;
+    QTest::newRow("the authority among others in the file") << good << "127.0.0.1" << bundle << true;
+    QTest::newRow("chain with its issuer sent along") << withIssuer << "127.0.0.1" << caFile << true;
+    QTest::newRow("host not in the certificate") << good << "elsewhere.test" << caFile << false;
+    QTest::newRow("address not in the certificate") << good << "127.0.0.2" << caFile << false;
+    QTest::newRow("another authority's certificate")
+        << chainOf(other.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400)) << "127.0.0.1" << caFile << false;
+    QTest::newRow("another authority's, its issuer sent along")
+        << chainOf(other.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400)) + QSslCertificate::fromData(other.certificatePem())
+        << "127.0.0.1" << caFile << false;
+    QTest::newRow("self-signed") << chainOf(CertificateAuthority::selfSigned("127.0.0.1", {"IP:127.0.0.1"}))
+                                 << "127.0.0.1" << caFile << false;
+    QTest::newRow("expired") << chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -7200, -60)) << "127.0.0.1"
+                             << caFile << false;
+    QTest::newRow("not yet valid") << chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1"}, 3600, 7200))
+                                   << "127.0.0.1" << caFile << false;
+    QTest::newRow("no CA file set") << good << "127.0.0.1" << QString() << false;
+    QTest::newRow("CA file missing") << good << "127.0.0.1" << m_dir.filePath(QStringLiteral("missing.pem")) << false;
+    QTest::newRow("CA file not PEM") << good << "127.0.0.1" << notPem << false;
+    QTest::newRow("empty chain") << QList<QSslCertificate>() << "127.0.0.1" << caFile << false;
+    QTest::newRow("no host") << good << QString() << caFile << false;
+}
+
+void tst_BrowserLogic::caFileTrust()
+{
+    QFETCH(QList<QSslCertificate>, chain);
+    QFETCH(QString, host);
+    QFETCH(QString, caFile);
+    QFETCH(bool, trusted);
+    QCOMPARE(chainsToCaFile(chain, host, caFile), trusted);
+}
+
+QTEST_GUILESS_MAIN(tst_BrowserLogic)
 #include "tst_browserlogic.moc"

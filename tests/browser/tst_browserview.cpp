@@ -1,5 +1,6 @@
 #include "CQuorvelView.h"
 #include "CurrentDirectory.h"
+#include "DemoPortal.h"
 #include "ResourceIds.h"
 #include "TestHttpServer.h"
 #include "URLDlg.h"
@@ -112,6 +113,8 @@ private slots:
     void backFromErrorPage_data();
     void backFromErrorPage();
     void refreshAndStop();
+    void privateAuthority_data();
+    void privateAuthority();
 
 private:
     TestHttpServer m_server;
@@ -344,6 +347,64 @@ void tst_BrowserView::refreshAndStop()
     QTest::qWait(1500);
     QCOMPARE(loading.loadsOf(view.errorPageUrl()), 0);
     QVERIFY(view.OnCmdMsg(ID_NAV_STOP));     // idle: nothing happens
+}
+
+// The demo portal over https, its certificate from its own authority: shown when the CA file
+// setting names that authority, else refused by the engine and replaced by the error page.
+// The engine remembers a certificate let through for the rest of the run, so the refusal
+// comes first.
+void tst_BrowserView::privateAuthority_data()
+{
+    QTest::addColumn<bool>("withCaFile");
+    QTest::newRow("without the CA file") << false;
+    QTest::newRow("with the CA file") << true;
+}
+
+void tst_BrowserView::privateAuthority()
+{
+    QFETCH(bool, withCaFile);
+    QTemporaryDir state;
+    DemoPortal portal;
+    QString error;
+    QVERIFY2(portal.start(QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-demo-portal")),
+                          30000, &error, {QStringLiteral("--tls"), QStringLiteral("--state"), state.path()}),
+             qPrintable(error));
+    if (withCaFile)
+        qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
+    const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
+
+    WorkDir dir(true);
+    CQuorvelView view;
+    view.show();
+    // Without the CA file the certificate warning comes up and is refused, as its default
+    // button does; with it, nothing is asked.
+    int warnings = 0;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, &answering, [&warnings] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        ++warnings;
+        box->defaultButton()->click();
+    });
+    answering.start(50);
+    const QUrl page(QString::fromLatin1(portal.hostSetting() + "/getpwd"));
+    view.Navigate2(page.toString());
+    if (!withCaFile) {
+        QTRY_COMPARE_WITH_TIMEOUT(warnings, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+        for (const DemoPortal::Request &request : portal.requests())
+            QCOMPARE(request.method, QByteArray("TLS"));   // handshakes refused, no page asked for
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(view.title().endsWith(QStringLiteral("Corvantis 信息服务门户")), 20000);
+    QCOMPARE(view.url(), page);
+    QCOMPARE(warnings, 0);
+    QTRY_VERIFY(!portal.requests().isEmpty());
+    QCOMPARE(portal.requests().last().target, QByteArray("/getpwd"));
+    QCOMPARE(portal.requests().last().status, 200);
 }
 
 // The child of missingErrorPage: a current directory too long for the error-page path, a good

@@ -23,7 +23,7 @@ DemoPortal::~DemoPortal()
     }
 }
 
-bool DemoPortal::start(const QString &program, int timeoutMs, QString *error)
+bool DemoPortal::start(const QString &program, int timeoutMs, QString *error, const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Gone with the test should the test itself be killed.
@@ -33,19 +33,24 @@ bool DemoPortal::start(const QString &program, int timeoutMs, QString *error)
         if (::getppid() != test)
             ::_exit(127);
     });
-    m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!m_process.waitForStarted(timeoutMs)) {
         *error = program + QStringLiteral(": ") + m_process.errorString();
         return false;
     }
     // It names its port once it accepts connections.
-    static const QRegularExpression listening(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"),
+    static const QRegularExpression listening(QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression authority(QStringLiteral("^certificate authority (.+)$"),
                                               QRegularExpression::MultilineOption);
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output()));
+        const QString printed = QString::fromUtf8(output());
+        const QRegularExpressionMatch match = listening.match(printed);
         if (match.hasMatch()) {
-            m_port = match.captured(1).toInt();
+            m_tls = match.captured(1) == QLatin1String("https");
+            m_port = match.captured(2).toInt();
+            m_caFile = authority.match(printed).captured(1);
             return true;
         }
         if (m_process.state() == QProcess::NotRunning)
@@ -80,7 +85,7 @@ bool DemoPortal::stop(int timeoutMs, QString *error)
 
 QByteArray DemoPortal::hostSetting() const
 {
-    return "127.0.0.1:" + QByteArray::number(m_port);
+    return (m_tls ? "https://127.0.0.1:" : "127.0.0.1:") + QByteArray::number(m_port);
 }
 
 void DemoPortal::read()

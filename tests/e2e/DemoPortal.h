@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The demo portal program on a free port of 127.0.0.1, and what its request log says.
 class DemoPortal
@@ -20,12 +21,15 @@ public:
 
     ~DemoPortal();
 
-    // Starts the program and waits until it accepts connections; false with the reason otherwise.
-    bool start(const QString &program, int timeoutMs, QString *error);
+    // Starts the program with these arguments besides its port and waits until it accepts
+    // connections; false with the reason otherwise.
+    bool start(const QString &program, int timeoutMs, QString *error, const QStringList &arguments = {});
     // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
     bool stop(int timeoutMs, QString *error);
 
-    QByteArray hostSetting() const; // "127.0.0.1:PORT"
+    QByteArray hostSetting() const; // "127.0.0.1:PORT", or "https://127.0.0.1:PORT" with --tls
+    // With --tls, the certificate authority's file that it printed; else empty.
+    QString caFile() const { return m_caFile; }
 
     // The requests logged so far, from the given index on.
     QList<Request> requests(qsizetype from = 0);
@@ -43,4 +47,6 @@ private:
     QList<Request> m_requests;
     qsizetype m_parsed = 0; // bytes of m_output already parsed
     int m_port = 0;
+    bool m_tls = false;
+    QString m_caFile;
 };

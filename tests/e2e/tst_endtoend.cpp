@@ -321,6 +321,9 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
              failure("no message box \"信息提示\""));
     QCOMPARE(message->transientFor, dialog->id);
     QVERIFY2(m_display->isViewable(dialog->id), failure("the login dialog closed"));
+    // The portal logs a login once its answer is out, so the message may come first.
+    QVERIFY2(waitFor([&] { return !m_portal.logins(mark).isEmpty(); }, ReplyTimeoutMs),
+             failure("the portal logged no login"));
     const QList<DemoPortal::Request> logins = m_portal.logins(mark);
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.first().detail, QByteArray("account=demo reply=0"));

@@ -121,11 +121,13 @@ void TestCLogin::initTestCase()
     QVERIFY(m_userDirs.isValid());
     qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
 }
 
 void TestCLogin::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 void TestCLogin::init()
@@ -810,17 +812,31 @@ void TestCLogin::keysThatDismissTheMessageDoNotAct()
 
 void TestCLogin::webPages_data()
 {
+    QTest::addColumn<QByteArray>("portalHost");
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QString>("address");
-    QTest::newRow("忘记密码") << QByteArray("forgotPassword") << QStringLiteral("http://portal.test:8080/getpwd");
-    QTest::newRow("无法登陆") << QByteArray("cannotLogin") << QStringLiteral("http://portal.test:8080/services");
-    QTest::newRow("联系客服") << QByteArray("contactService") << QStringLiteral("http://portal.test:8080/contact_us");
+    QTest::newRow("忘记密码") << QByteArray("portal.test:8080") << QByteArray("forgotPassword")
+                          << QStringLiteral("http://portal.test:8080/getpwd");
+    QTest::newRow("无法登陆") << QByteArray("portal.test:8080") << QByteArray("cannotLogin")
+                          << QStringLiteral("http://portal.test:8080/services");
+    QTest::newRow("联系客服") << QByteArray("portal.test:8080") << QByteArray("contactService")
+                          << QStringLiteral("http://portal.test:8080/contact_us");
+    QTest::newRow("忘记密码 over TLS") << QByteArray("https://portal.test") << QByteArray("forgotPassword")
+                                   << QStringLiteral("https://portal.test/getpwd");
+    QTest::newRow("联系客服 over TLS, with a port") << QByteArray("HTTPS://portal.test:8443")
+                                             << QByteArray("contactService")
+                                             << QStringLiteral("https://portal.test:8443/contact_us");
+    QTest::newRow("explicit plain scheme") << QByteArray("http://portal.test") << QByteArray("cannotLogin")
+                                           << QStringLiteral("http://portal.test/services");
 }
 
 void TestCLogin::webPages()
 {
+    QFETCH(QByteArray, portalHost);
     QFETCH(QByteArray, button);
     QFETCH(QString, address);
+    qputenv("QUORVEL_PORTAL_HOST", portalHost);
+    const auto restoreHost = qScopeGuard([] { qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080"); });
     CLogin dlg;
     QVERIFY(start(dlg));
 

@@ -1,3 +1,4 @@
+#include "CertificateAuthority.h"
 #include "LoginAttempt.h"
 #include "LoginDialogLink.h"
 #include "LoginServiceProxy.h"
@@ -7,9 +8,11 @@
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
 #include "Strings.h"
+#include "TlsFront.h"
 
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -80,6 +83,17 @@ QByteArray zeroFilled(const QByteArray &address)
     return address + QByteArray(PortalAddress::kPortalUrlSize - address.size(), '\0');
 }
 
+// Runs one worker for the dialog to its end; what it wrote to standard error.
+QByteArray runWorker(FakeDialog &dialog)
+{
+    std::ostringstream report;
+    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
+    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    worker.join();
+    std::cerr.rdbuf(standardError);
+    return QByteArray::fromStdString(report.str());
+}
+
 } // namespace
 
 class TestLoginWorker : public QObject
@@ -98,6 +112,8 @@ private slots:
     void nullPortalBufferPostsWithoutStoring_data();
     void nullPortalBufferPostsWithoutStoring();
     void guardStaysTakenWhileTheMessageIsUp();
+    void overTls_data();
+    void overTls();
 
     void abandonDuringASilentCall();
     void abandonWhileTheMessageIsUp();
@@ -245,11 +261,7 @@ void TestLoginWorker::outcomes()
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, true);
 
-    std::ostringstream report;
-    std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
-    worker.join();
-    std::cerr.rdbuf(standardError);
+    const QByteArray written = runWorker(dialog);
 
     QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(record->posted, posted ? 1 : 0);
@@ -257,7 +269,6 @@ void TestLoginWorker::outcomes()
     // The guard was freed as the worker's last step.
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
 
-    const QByteArray written = QByteArray::fromStdString(report.str());
     QCOMPARE(!written.isEmpty(), message == QString::fromUtf8(Strings::LoginCallFailed));
     QVERIFY(!written.contains("s3cr"));
     // What the service sent reaches standard error cut short, and never as terminal controls.
@@ -313,6 +324,57 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
     QVERIFY(!attempt->finished());
     attempt->abandon();
     worker.join();
+}
+
+void TestLoginWorker::overTls_data()
+{
+    QTest::addColumn<bool>("trusted");         // the CA file names the service's authority
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QString>("message");      // empty: none shown
+    QTest::addColumn<QByteArray>("written");   // what standard error says, in part; empty: nothing
+    const QByteArray https("https://portal.example.com/home?ver=1");
+    const QByteArray http("http://portal.example.com/home?ver=1");
+    QTest::newRow("https address") << true << https << QString() << QByteArray();
+    QTest::newRow("http address") << true << http << QString() << QByteArray("plain http://");
+    QTest::newRow("certificate not trusted") << false << https << QString::fromUtf8(Strings::LoginCallFailed)
+                                             << QByteArray("unable to get local issuer certificate");
+}
+
+// A login over TLS: a portal address in clear still logs in, and standard error says so; a
+// certificate that does not verify is a failed call with its reason on standard error.
+void TestLoginWorker::overTls()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QByteArray, address);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, written);
+    // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir dir;
+    const CertificateAuthority authority = CertificateAuthority::create("Quorvel tests CA");
+    QFile caFile(dir.filePath("ca.pem"));
+    QVERIFY(caFile.open(QIODevice::WriteOnly) && caFile.write(authority.certificatePem()) > 0);
+    caFile.close();
+    const CertificateAuthority::Issued server = authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
+    TlsFront front(server.certificate, server.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    if (trusted)
+        qputenv("QUORVEL_CA_FILE", QFile::encodeName(caFile.fileName()));
+    const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true);
+
+    const QByteArray report = runWorker(dialog);
+
+    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(record->posted, message.isEmpty() ? 1 : 0);
+    QCOMPARE(dialog.buffer(), message.isEmpty() ? zeroFilled(QByteArray(address).replace("ver=1", "ver=430"))
+                                                : FakeDialog::untouched());
+    QCOMPARE(report.isEmpty(), written.isEmpty());
+    QVERIFY2(report.contains(written), report.constData());
+    QVERIFY(!report.contains("portal.example.com") && !report.contains("s3cr"));
+    QCOMPARE(peer.connectionCount(), trusted ? 1 : 0);
 }
 
 void TestLoginWorker::abandonDuringASilentCall()

@@ -1,10 +1,14 @@
+#include "CertificateAuthority.h"
 #include "FaultReport.h"
 #include "LoginCall.h"
 #include "LoginServiceProxy.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
+#include "TlsFront.h"
 
 #include <QtTest>
+
+#include <csignal>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,9 +25,11 @@ class TestLoginProxy : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
+    void goldenRequest_data();
     void goldenRequest();
     void identicalInputGivesIdenticalRequests();
     void textEscaping_data();
@@ -38,6 +44,7 @@ private slots:
     void replies();
     void transportFailures_data();
     void transportFailures();
+    void unreachableServiceReport_data();
     void unreachableServiceReport();
     void successLeavesNoFaultReport();
     void sendWithoutResponseReadsNothing();
@@ -50,8 +57,19 @@ private slots:
     void faultReportIsPrintable();
     void faultReportOfAHostileErrorPage();
 
+    void tlsCertificates_data();
+    void tlsCertificates();
+    void tlsSystemStoreAndCaFileTogether_data();
+    void tlsSystemStoreAndCaFileTogether();
+    void tlsHandshakeKeepsTheTimeLimits();
+
 private:
     LoginServiceTimeouts m_defaultTimeouts;
+    // The TLS fixture: an authority of the tests' own, in a CA file, and certificates from it.
+    QTemporaryDir m_tlsDir;
+    CertificateAuthority m_authority;
+    QByteArray m_caFile;
+    CertificateAuthority::Issued m_serverCertificate;
 };
 
 namespace {
@@ -109,6 +127,21 @@ QByteArray faultReport(LoginServiceProxy &proxy)
 
 } // namespace
 
+void TestLoginProxy::initTestCase()
+{
+    // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    m_authority = CertificateAuthority::create("Quorvel tests CA");
+    QVERIFY(m_authority.isValid());
+    m_caFile = QFile::encodeName(m_tlsDir.filePath("ca.pem"));
+    QFile caFile(m_tlsDir.filePath("ca.pem"));
+    QVERIFY(caFile.open(QIODevice::WriteOnly));
+    caFile.write(m_authority.certificatePem());
+    caFile.close();
+    m_serverCertificate = m_authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    QVERIFY(!m_serverCertificate.certificate.isEmpty());
+}
+
 void TestLoginProxy::init()
 {
     m_defaultTimeouts = LoginServiceProxy::timeouts();
@@ -119,18 +152,33 @@ void TestLoginProxy::cleanup()
 {
     LoginServiceProxy::setTimeouts(m_defaultTimeouts);
     qunsetenv("QUORVEL_LOGIN_HOST");
+    qunsetenv("QUORVEL_CA_FILE");
+}
+
+void TestLoginProxy::goldenRequest_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain HTTP") << false;
+    QTest::newRow("inside TLS") << true;
 }
 
 void TestLoginProxy::goldenRequest()
 {
+    QFETCH(bool, tls);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
-    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    std::unique_ptr<TlsFront> front;
+    if (tls) {
+        front = std::make_unique<TlsFront>(m_serverCertificate.certificate, m_serverCertificate.key, peer.port());
+        qputenv("QUORVEL_CA_FILE", m_caFile);
+    }
+    qputenv("QUORVEL_LOGIN_HOST", tls ? front->hostSetting() : peer.hostSetting());
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", kGbkAccount, "pa&<>\"ss").result, SOAP_OK);
+    QCOMPARE(proxy.wentOverTls(), tls);
 
     const QByteArray expected =
         "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
-        "Host: 127.0.0.1:" + QByteArray::number(peer.port()) + "\r\n"
+        "Host: 127.0.0.1:" + QByteArray::number(tls ? front->port() : peer.port()) + "\r\n"
         "User-Agent: gSOAP/2.8\r\n"
         "Content-Type: application/soap+xml; charset=utf-8\r\n"
         "Content-Length: 681\r\n"
@@ -246,6 +294,13 @@ void TestLoginProxy::endpointFromHostSetting_data()
     QTest::newRow("two hosts") << QByteArray("a.example.com  b.example.com:81")
                                << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
                                              "http://b.example.com:81/Services/CheckUserLogin.asmx");
+    QTest::newRow("https host and port") << QByteArray("https://login.example.com:8443")
+                                         << QByteArray("https://login.example.com:8443/Services/CheckUserLogin.asmx");
+    QTest::newRow("scheme in capitals") << QByteArray("HTTPS://login.example.com")
+                                        << QByteArray("https://login.example.com/Services/CheckUserLogin.asmx");
+    QTest::newRow("explicit http, then https") << QByteArray("http://a.example.com https://b.example.com")
+                                               << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
+                                                             "https://b.example.com/Services/CheckUserLogin.asmx");
 }
 
 void TestLoginProxy::endpointFromHostSetting()
@@ -471,15 +526,28 @@ void TestLoginProxy::transportFailures()
     QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
 }
 
+void TestLoginProxy::unreachableServiceReport_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("detail");
+    QTest::newRow("connection refused") << "127.0.0.1:" + QByteArray::number(refusingPort())
+                                        << QByteArray("Detail: connect failed in tcp_connect()");
+    // A name under the reserved top-level domain never resolves.
+    QTest::newRow("name does not resolve") << QByteArray("quorvel-login.invalid")
+                                           << QByteArray("Detail: get host by name failed in tcp_connect()");
+}
+
 void TestLoginProxy::unreachableServiceReport()
 {
-    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()));
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, detail);
+    qputenv("QUORVEL_LOGIN_HOST", host);
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
     const QList<QByteArray> lines = faultReport(proxy).split('\n');
     QCOMPARE(lines.size(), 4);   // three lines, each ended
     QVERIFY(lines[0].startsWith("SOAP 1.2 fault"));
-    QCOMPARE(lines[2], QByteArray("Detail: connect failed in tcp_connect()"));
+    QCOMPARE(lines[2], detail);
     QVERIFY(!faultReport(proxy).contains("secret-pw"));
 }
 
@@ -638,6 +706,133 @@ void TestLoginProxy::faultReportOfAHostileErrorPage()
     QVERIFY(!written.contains('\x1B') && !written.contains('\r'));
     QVERIFY2(written.size() < 4200, QByteArray::number(written.size()));
     QVERIFY(written.endsWith(" more bytes of the report left out]\n"));
+}
+
+void TestLoginProxy::tlsCertificates_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("certificate");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("caFile");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("reason");   // in the fault report
+
+    const CertificateAuthority::Issued forName = m_authority.issue("localhost", {"DNS:localhost"}, -3600, 86400);
+    const CertificateAuthority::Issued elsewhere =
+        m_authority.issue("elsewhere.test", {"DNS:elsewhere.test", "IP:127.0.0.2"}, -3600, 86400);
+    const CertificateAuthority::Issued expired = m_authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -7200, -60);
+    const CertificateAuthority::Issued selfSigned = CertificateAuthority::selfSigned("127.0.0.1", {"IP:127.0.0.1"});
+    const CertificateAuthority::Issued otherAuthority =
+        CertificateAuthority::create("Someone else").issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    const QByteArray address("127.0.0.1");
+    const QByteArray name("localhost");
+
+    QTest::newRow("host name in a certificate of the CA file's authority")
+        << name << forName.certificate << forName.key << m_caFile << SOAP_OK << QByteArray();
+    QTest::newRow("self-signed") << address << selfSigned.certificate << selfSigned.key << m_caFile << SOAP_SSL_ERROR
+                                 << QByteArray("self-signed certificate");
+    QTest::newRow("host name not in the certificate") << name << elsewhere.certificate << elsewhere.key << m_caFile
+                                                      << SOAP_SSL_ERROR << QByteArray("hostname mismatch");
+    QTest::newRow("address not in the certificate") << address << elsewhere.certificate << elsewhere.key << m_caFile
+                                                    << SOAP_SSL_ERROR << QByteArray("IP address mismatch");
+    QTest::newRow("expired") << address << expired.certificate << expired.key << m_caFile << SOAP_SSL_ERROR
+                             << QByteArray("certificate has expired");
+    QTest::newRow("private authority without the CA file")
+        << address << m_serverCertificate.certificate << m_serverCertificate.key << QByteArray() << SOAP_SSL_ERROR
+        << QByteArray("unable to get local issuer certificate");
+    QTest::newRow("an authority other than the CA file's")
+        << address << otherAuthority.certificate << otherAuthority.key << m_caFile << SOAP_SSL_ERROR
+        << QByteArray("unable to get local issuer certificate");
+    QTest::newRow("CA file missing") << address << m_serverCertificate.certificate << m_serverCertificate.key
+                                     << QFile::encodeName(m_tlsDir.filePath("missing.pem")) << SOAP_SSL_ERROR
+                                     << QByteArray("Can't read CA PEM file");
+}
+
+void TestLoginProxy::tlsCertificates()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, certificate);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, caFile);
+    QFETCH(int, result);
+    QFETCH(QByteArray, reason);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    TlsFront front(certificate, key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", "https://" + host + ':' + QByteArray::number(front.port()));
+    if (!caFile.isEmpty())
+        qputenv("QUORVEL_CA_FILE", caFile);
+    LoginServiceProxy proxy;
+    QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, result);
+    QCOMPARE(proxy.wentOverTls(), result == SOAP_OK);
+
+    if (result == SOAP_OK) {
+        QVERIFY(peer.waitForRequests(1, 5000));
+        QVERIFY(peer.requests().first().startsWith("POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: localhost:"));
+        return;
+    }
+    const QByteArray report = faultReport(proxy);
+    QVERIFY2(report.toLower().contains(reason.toLower()), report.constData());
+    QVERIFY(!report.contains("secret-pw"));
+    // One handshake at most, refused, and nothing after it: no request reached the service, in
+    // TLS or in clear.
+    const int attempts = reason.startsWith("Can't read") ? 0 : 1;
+    QVERIFY(front.waitForEnded(attempts, 5000));
+    QCOMPARE(front.connectionCount(), attempts);
+    QCOMPARE(front.failedHandshakes(), attempts);
+    QCOMPARE(peer.connectionCount(), 0);
+}
+
+// The system's store stays in use beside the CA file. OpenSSL finds the store through
+// SSL_CERT_FILE when it is set; here it holds an authority of its own.
+void TestLoginProxy::tlsSystemStoreAndCaFileTogether_data()
+{
+    QTest::addColumn<bool>("fromSystemStore");
+    QTest::newRow("authority of the system's store") << true;
+    QTest::newRow("authority of the CA file") << false;
+}
+
+void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
+{
+    QFETCH(bool, fromSystemStore);
+    const CertificateAuthority system = CertificateAuthority::create("Quorvel tests system store");
+    QFile store(m_tlsDir.filePath("system.pem"));
+    QVERIFY(store.open(QIODevice::WriteOnly) && store.write(system.certificatePem()) > 0);
+    store.close();
+    const QByteArray previousStore = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", QFile::encodeName(store.fileName()));
+    const auto restore = qScopeGuard([&] {
+        if (previousStore.isNull())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", previousStore);
+    });
+    const CertificateAuthority &issuer = fromSystemStore ? system : m_authority;
+    const CertificateAuthority::Issued server = issuer.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    TlsFront front(server.certificate, server.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    qputenv("QUORVEL_CA_FILE", m_caFile);
+    LoginServiceProxy proxy;
+    const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
+    QVERIFY2(outcome.result == SOAP_OK, faultReport(proxy).constData());
+    QCOMPARE(outcome.value, QByteArray("h"));
+}
+
+// A service that takes the connection and never answers the handshake fails the call by the
+// proxy's time-outs, as a silent plain-HTTP service does.
+void TestLoginProxy::tlsHandshakeKeepsTheTimeLimits()
+{
+    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    ScriptedPeer peer(ScriptedPeer::silent());
+    qputenv("QUORVEL_LOGIN_HOST", "https://" + peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
+    QVERIFY(faultReport(proxy).contains("Detail: SSL_connect() failed in tcp_connect()"));
+    QVERIFY(!proxy.wentOverTls());
+    // What the peer got is the start of a handshake, never the request.
+    QVERIFY(peer.waitForIdle(5000));
+    for (const QByteArray &bytes : peer.requests())
+        QVERIFY(!bytes.contains("POST") && !bytes.contains("secret-pw"));
 }
 
 QTEST_GUILESS_MAIN(TestLoginProxy)

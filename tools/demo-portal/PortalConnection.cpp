@@ -92,6 +92,12 @@ void PortalConnection::serve(int socket)
     m_soap->path[0] = '\0';
     m_soap->socket = socket;
     m_soap->keep_alive = 0;
+    if (!m_server.startTls(m_soap)) {
+        logFailedHandshake();
+        m_service.destroy();
+        soap_force_closesock(m_soap);
+        return;
+    }
 
     // The steps of the toolkit's soap_begin_serve and serve, so that what it would drop without
     // an answer still gets a fault.
@@ -110,6 +116,14 @@ void PortalConnection::serve(int socket)
     m_server.log().write(m_method, PortalSite::loggedTarget(m_soap->path), m_status, m_detail);
     m_service.destroy();
     soap_force_closesock(m_soap);
+}
+
+void PortalConnection::logFailedHandshake()
+{
+    // The reason comes as lines: the kind of failure, then the library's own errors.
+    const char *reason = soap_fault_string(m_soap);
+    const QByteArray text = QByteArray(reason ? reason : "").trimmed().replace('\n', "; ");
+    m_server.log().write("TLS", {}, 0, "handshake failed " + RequestLog::quoted(text));
 }
 
 void PortalConnection::answerBadMessage()

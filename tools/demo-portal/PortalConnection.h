@@ -34,6 +34,7 @@ private:
 
     static int answerPage(struct soap *soap, const QByteArray &method);
     int sendPage(const PortalSite::Page &page, bool withBody);
+    void logFailedHandshake();
     void answerFailedRequest();
     void answerBadMessage();
 

@@ -3,6 +3,8 @@
 #include "PortalConnection.h"
 #include "PortalSite.h"
 
+#include <QFile>
+
 #include <stdsoap2.h>
 
 #include <netinet/in.h>
@@ -18,6 +20,14 @@ constexpr int Backlog = 64;
 // How often the accepting thread looks at the stop flag, in microseconds (negative: the
 // toolkit's unit for sub-second time-outs).
 constexpr int AcceptPoll = -250000;
+
+// TLS 1.2 or newer, no client certificate asked for.
+bool startTlsContext(soap *context, const QByteArray &serverFile)
+{
+    return soap_ssl_server_context(context, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
+                                   serverFile.constData(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+           == SOAP_OK;
+}
 
 } // namespace
 
@@ -52,9 +62,39 @@ bool PortalServer::listen(int port, QString *error)
     return true;
 }
 
+bool PortalServer::useTls(const QString &serverFile, QString *error)
+{
+    m_tlsServerFile = QFile::encodeName(serverFile);
+    // A context made once here says at start whether the file will do.
+    soap *probe = soap_new();
+    const bool usable = startTlsContext(probe, m_tlsServerFile);
+    if (!usable) {
+        const char *reason = soap_fault_string(probe);
+        const char *detail = soap_fault_detail(probe);
+        *error = QStringLiteral("cannot serve TLS with %1: %2 %3")
+                     .arg(serverFile, QString::fromLocal8Bit(reason ? reason : ""),
+                          QString::fromLocal8Bit(detail ? detail : ""));
+        m_tlsServerFile.clear();
+    }
+    soap_destroy(probe);
+    soap_end(probe);
+    soap_free(probe);
+    return usable;
+}
+
+bool PortalServer::startTls(soap *connection) const
+{
+    if (m_tlsServerFile.isEmpty())
+        return true;
+    if (!connection->ctx && !startTlsContext(connection, m_tlsServerFile))
+        return false;
+    return soap_ssl_accept(connection) == SOAP_OK;
+}
+
 QByteArray PortalServer::origin() const
 {
-    return QByteArray("http://") + LoopbackAddress + ':' + QByteArray::number(m_port);
+    return QByteArray(m_tlsServerFile.isEmpty() ? "http://" : "https://") + LoopbackAddress + ':'
+           + QByteArray::number(m_port);
 }
 
 void PortalServer::run(const std::function<bool()> &stopRequested)

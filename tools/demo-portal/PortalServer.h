@@ -30,6 +30,12 @@ public:
 
     // Binds 127.0.0.1:port; port 0 takes a free one. On failure says why.
     bool listen(int port, QString *error);
+    // Serves https instead of http, with the certificate and its key from serverFile (PEM, the
+    // certificate first); before listen(). On failure says why.
+    bool useTls(const QString &serverFile, QString *error);
+    // For a connection just taken: the TLS handshake when serving https. False when it failed,
+    // the reason in the connection's fault record.
+    bool startTls(soap *connection) const;
     int port() const { return m_port; }
     QByteArray origin() const;
 
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<PortalSite> m_site;
     soap *m_listener;
     int m_port = 0;
+    QByteArray m_tlsServerFile;
 
     std::mutex m_queueLock;
     std::condition_variable m_queueChanged;

@@ -4,6 +4,7 @@
 #include "AccountBook.h"
 #include "GbkText.h"
 #include "PortalServer.h"
+#include "PortalTlsFiles.h"
 #include "RequestLog.h"
 
 #include <QCommandLineParser>
@@ -56,6 +57,16 @@ int hashPassword()
     return 0;
 }
 
+// The TLS files, and the authority's path for the user to give Quorvel.
+bool startTls(PortalServer &server, const QString &stateFolder, QString *error)
+{
+    PortalTlsFiles files;
+    if (!PortalTlsFiles::prepare(stateFolder, &files, error) || !server.useTls(files.server, error))
+        return false;
+    std::printf("certificate authority %s\n", qPrintable(files.caCertificate));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,7 +77,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Demo portal for Quorvel on 127.0.0.1: the login service at %1 and the portal web site.\n"
-        "Prints \"listening on http://127.0.0.1:PORT\" once it accepts connections, then one line "
+        "Prints \"listening on http://127.0.0.1:PORT\" (https with --tls) once it accepts connections, then one line "
         "per request: time, method, target, status and, for a login, the account and the kind of "
         "reply. SIGTERM or SIGINT stops it.")
                                          .arg(QLatin1String(PortalServer::LoginPath)));
@@ -83,7 +94,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption hashOption(
         QStringLiteral("hash-password"),
         QStringLiteral("Read a password from standard input, print its hash for the account file, and exit."));
-    parser.addOptions({portOption, accountsOption, hashOption});
+    const QCommandLineOption tlsOption(
+        QStringLiteral("tls"),
+        QStringLiteral("Serve https: with a certificate authority of its own (made once in the state "
+                       "folder; its path is printed at start) and a server certificate it issues."));
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("State folder for --tls (default: %1).").arg(PortalTlsFiles::defaultFolder()),
+        QStringLiteral("folder"), PortalTlsFiles::defaultFolder());
+    parser.addOptions({portOption, accountsOption, hashOption, tlsOption, stateOption});
     parser.process(app);
 
     if (parser.isSet(hashOption))
@@ -105,6 +124,10 @@ int main(int argc, char *argv[])
 
     RequestLog log(stdout);
     PortalServer server(accounts, log);
+    if (parser.isSet(tlsOption) && !startTls(server, parser.value(stateOption), &error)) {
+        std::fprintf(stderr, "quorvel-demo-portal: %s\n", qPrintable(error));
+        return 1;
+    }
     if (!server.listen(port, &error)) {
         std::fprintf(stderr, "quorvel-demo-portal: %s\n", qPrintable(error));
         return 1;

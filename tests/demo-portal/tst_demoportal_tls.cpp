@@ -1,0 +1,145 @@
+// The demo portal with --tls against the login service client: its own authority, kept in its
+// state folder, and the login over https with that authority trusted, or refused without it.
+#include "DemoPortal.h"
+#include "LoginCall.h"
+#include "LoginServiceProxy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QString portalProgram()
+{
+    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath("quorvel-demo-portal");
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDemoPortalTls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void authorityIsPrintedAndKept();
+    void loginOverTls();
+    void refusedWithoutTheAuthority();
+    void unusableStateFolder_data();
+    void unusableStateFolder();
+
+private:
+    QString stateFolder() const { return m_dir.filePath("state"); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestDemoPortalTls::initTestCase()
+{
+    // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestDemoPortalTls::cleanup()
+{
+    qunsetenv("QUORVEL_LOGIN_HOST");
+    qunsetenv("QUORVEL_CA_FILE");
+}
+
+// Trusting the authority once is enough: a later start with the same state folder issues its
+// server certificate from the same authority.
+void TestDemoPortalTls::authorityIsPrintedAndKept()
+{
+    QString error;
+    QByteArray first;
+    for (int run = 0; run < 2; ++run) {
+        DemoPortal portal;
+        QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+        QCOMPARE(portal.caFile(), QDir(stateFolder()).filePath("ca.pem"));
+        QVERIFY(portal.hostSetting().startsWith("https://127.0.0.1:"));
+        const QByteArray authority = contents(portal.caFile());
+        QVERIFY(authority.startsWith("-----BEGIN CERTIFICATE-----"));
+        if (run == 0)
+            first = authority;
+        else
+            QCOMPARE(authority, first);
+        QVERIFY2(portal.stop(30000, &error), qPrintable(error));
+    }
+    // Keys are the user's alone.
+    for (const char *name : {"ca-key.pem", "server.pem"})
+        QCOMPARE(QFile::permissions(QDir(stateFolder()).filePath(name)) & 0x0077, QFileDevice::Permissions());
+}
+
+void TestDemoPortalTls::loginOverTls()
+{
+    DemoPortal portal;
+    QString error;
+    QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+    qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
+    qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
+    LoginServiceProxy proxy;
+    const LoginCall outcome = callLogin(proxy, "", "demo", "demo1234");
+    QCOMPARE(outcome.result, SOAP_OK);
+    QVERIFY(proxy.wentOverTls());
+    // The portal address it hands out is https as well.
+    QVERIFY2(outcome.value.startsWith(portal.hostSetting() + "/portal/home?"), outcome.value.constData());
+    QCOMPARE(callLogin(proxy, "", "demo", "wrong").value, QByteArray("0"));
+    QTRY_COMPARE(portal.logins().size(), 2);
+    QCOMPARE(portal.logins().first().detail, QByteArray("account=demo reply=portal"));
+}
+
+void TestDemoPortalTls::refusedWithoutTheAuthority()
+{
+    DemoPortal portal;
+    QString error;
+    QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+    qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(callLogin(proxy, "", "demo", "demo1234").result, SOAP_SSL_ERROR);
+    // The portal saw one handshake fail and no request, in TLS or in clear.
+    QTRY_COMPARE(portal.requests().size(), 1);
+    QCOMPARE(portal.requests().first().method, QByteArray("TLS"));
+    QVERIFY(portal.requests().first().detail.startsWith("handshake failed"));
+    QVERIFY(portal.logins().isEmpty());
+}
+
+void TestDemoPortalTls::unusableStateFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cannot be made") << "/proc/quorvel-demo-portal" << "quorvel-demo-portal: cannot make the state folder";
+    // Where the authority's file should be, a folder: nothing can be written there.
+    const QString blocked = m_dir.filePath("blocked");
+    QVERIFY(QDir().mkpath(blocked + "/ca-key.pem"));
+    QTest::newRow("authority cannot be written") << blocked << "quorvel-demo-portal: cannot write " + blocked + "/ca-key.pem";
+}
+
+void TestDemoPortalTls::unusableStateFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    QProcess portal;
+    portal.start(portalProgram(), {"--port", "0", "--tls", "--state", folder});
+    QVERIFY(portal.waitForFinished(30000));
+    QCOMPARE(portal.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(portal.readAllStandardError());
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QVERIFY(!portal.readAllStandardOutput().contains("listening"));
+}
+
+QTEST_GUILESS_MAIN(TestDemoPortalTls)
+#include "tst_demoportal_tls.moc"
