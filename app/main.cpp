@@ -1,17 +1,12 @@
 #include "CQuorvelApp.h"
-#include "WebEngineEnvironment.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 
 // The platform's part of a run: the QApplication, the application object's start-up and,
-// only when that succeeded, the event loop.
+// only when that succeeded, the event loop. Nothing of the browser engine is loaded here: the
+// start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
-    // The engine reports its graphics set-up at every start; the program keeps no log.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
 
     theApp.InitApplication();

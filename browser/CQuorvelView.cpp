@@ -1,6 +1,5 @@
 #include "CQuorvelView.h"
 
-#include "CQuorvelApp.h"
 #include "CurrentDirectory.h"
 #include "ErrorPagePath.h"
 #include "FrameRect.h"
@@ -19,6 +18,17 @@
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+char *(*g_portalUrl)() = nullptr;
+
+} // namespace
+
+void CQuorvelView::SetPortalUrlSource(char *(*portalUrl)())
+{
+    g_portalUrl = portalUrl;
+}
 
 CQuorvelView::CQuorvelView(QWidget *parent)
     : QWebEngineView(parent)
@@ -48,7 +58,7 @@ void CQuorvelView::OnInitialUpdate()
     frame->move(rect.topLeft());
     frame->resize(rect.size() - decoration);
 
-    Navigate2(GbkText::toUnicode(QByteArray(theApp.GetPortalUrl())));
+    Navigate2(GbkText::toUnicode(QByteArray(g_portalUrl ? g_portalUrl() : "")));
 }
 
 bool CQuorvelView::OnCmdMsg(int nID)

@@ -1,0 +1,165 @@
+#include "BrowserSideLoader.h"
+
+#include "BrowserLibrary.h"
+#include "BrowserSide.h"
+#include "GraphicsShareContext.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The engine's library notes, when it comes in after the application object exists, that it
+// expects to be set up before it. Coming in late is the point here, and what it asks for is
+// in place by then: the share context, or else software compositing.
+void dropLateLoadNote(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+BrowserSideLoader::BrowserSideLoader(char *(*portalUrl)(), QObject *parent)
+    : QObject(parent)
+    , m_portalUrl(portalUrl)
+{
+}
+
+BrowserSideLoader::~BrowserSideLoader()
+{
+    stop();
+}
+
+void BrowserSideLoader::startInBackground()
+{
+    if (m_state != State::Idle)
+        return;
+    m_state = State::WaitingForPaint;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool BrowserSideLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window paints while this event is delivered; the loading follows at the next turn of
+    // the event loop.
+    if (event->type() == QEvent::Expose && m_state == State::WaitingForPaint) {
+        const auto *window = qobject_cast<QWindow *>(watched);
+        if (window && window->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &BrowserSideLoader::startAfterPaint, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BrowserSideLoader::startAfterPaint()
+{
+    if (m_state != State::WaitingForPaint)
+        return;
+    // Let the window system have the painted frame before anything else.
+    QGuiApplication::sync();
+    load();
+}
+
+void BrowserSideLoader::load()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_state = State::Loading;
+    // The OpenGL driver and the engine's libraries take a while to load: off this thread where
+    // the window system lets a context be made elsewhere, and the share context first, so that
+    // the engine finds it when its library comes in.
+    const bool offered = GraphicsShareContext::offered();
+    const bool offThread = offered && GraphicsShareContext::creatableOffThread();
+    if (offered && !offThread)
+        m_context = GraphicsShareContext::create();
+    g_previousHandler = qInstallMessageHandler(dropLateLoadNote);
+    m_worker = std::thread([this, offThread] {
+        if (offThread)
+            m_context = GraphicsShareContext::create();
+        m_entry = reinterpret_cast<void *>(loadBrowserLibrary(m_error));
+        QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
+    });
+}
+
+void BrowserSideLoader::loaded()
+{
+    joinWorker();
+    if (m_context)
+        GraphicsShareContext::releaseAtExit();
+    if (m_state != State::Loading)
+        return;
+    if (!m_entry) {
+        // The one report the program gives of it: the library's loader's own words.
+        std::fprintf(stderr, "Quorvel: %s\n", m_error.c_str());
+        finish(false);
+        return;
+    }
+    BrowserSideSettings settings;
+    settings.portalUrl = m_portalUrl;
+    settings.softwareCompositing = !m_context;
+    m_side = reinterpret_cast<BrowserSideEntry>(m_entry)(settings);
+    m_state = State::Starting;
+    m_side->startEngine([this](bool ok) { finish(ok); });
+}
+
+void BrowserSideLoader::finish(bool ok)
+{
+    if (m_state != State::Loading && m_state != State::Starting)
+        return;
+    m_state = ok ? State::Started : State::Failed;
+    emit finished(ok);
+}
+
+bool BrowserSideLoader::waitUntilStarted()
+{
+    if (m_state == State::Idle || m_state == State::WaitingForPaint)
+        load();
+    if (m_state == State::Loading || m_state == State::Starting) {
+        QEventLoop loop;
+        connect(this, &BrowserSideLoader::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (m_side)
+        m_side->endEngineStartup();
+    return m_state == State::Started;
+}
+
+void BrowserSideLoader::stop()
+{
+    if (m_state == State::WaitingForPaint)
+        QCoreApplication::instance()->removeEventFilter(this);
+    if (m_state == State::Idle || m_state == State::WaitingForPaint || m_state == State::Loading
+        || m_state == State::Starting)
+        m_state = State::Stopped;
+    joinWorker();
+    if (m_side)
+        m_side->endEngineStartup();
+}
+
+void BrowserSideLoader::joinWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    m_worker.join();
+    qInstallMessageHandler(g_previousHandler);
+}
+
+BrowserSide *BrowserSideLoader::browserSide() const
+{
+    return m_state == State::Started ? m_side : nullptr;
+}
+
+bool BrowserSideLoader::softwareCompositing() const
+{
+    return m_side && !m_context;
+}
