@@ -16,12 +16,15 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// The engine's library notes, when it comes in after the application object exists, that it
-// expects to be set up before it. Coming in late is the point here, and what it asks for is
-// in place by then: the share context, or else software compositing.
-void dropLateLoadNote(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Two notes of the engine that say what was chosen on purpose, while its library comes in and
+// starts: that it came in after the application object (the point here; what it asks for is in
+// place by then, the share context or else software compositing), and, without OpenGL, that it
+// found no OpenGL to draw with (it draws in software then, as chosen).
+void dropChosenNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")))
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))
+            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
         return;
     if (g_previousHandler)
         g_previousHandler(type, context, message);
@@ -82,7 +85,8 @@ void BrowserSideLoader::load()
     const bool offThread = offered && GraphicsShareContext::creatableOffThread();
     if (offered && !offThread)
         m_context = GraphicsShareContext::create();
-    g_previousHandler = qInstallMessageHandler(dropLateLoadNote);
+    g_previousHandler = qInstallMessageHandler(dropChosenNotes);
+    m_notesFiltered = true;
     m_worker = std::thread([this, offThread] {
         if (offThread)
             m_context = GraphicsShareContext::create();
@@ -100,6 +104,7 @@ void BrowserSideLoader::loaded()
         return;
     if (!m_entry) {
         // The one report the program gives of it: the library's loader's own words.
+        endNoteFilter();
         std::fprintf(stderr, "Quorvel: %s\n", m_error.c_str());
         finish(false);
         return;
@@ -117,6 +122,7 @@ void BrowserSideLoader::finish(bool ok)
     if (m_state != State::Loading && m_state != State::Starting)
         return;
     m_state = ok ? State::Started : State::Failed;
+    endNoteFilter();
     emit finished(ok);
 }
 
@@ -142,6 +148,7 @@ void BrowserSideLoader::stop()
         || m_state == State::Starting)
         m_state = State::Stopped;
     joinWorker();
+    endNoteFilter();
     if (m_side)
         m_side->endEngineStartup();
 }
@@ -151,7 +158,13 @@ void BrowserSideLoader::joinWorker()
     if (!m_worker.joinable())
         return;
     m_worker.join();
-    qInstallMessageHandler(g_previousHandler);
+}
+
+void BrowserSideLoader::endNoteFilter()
+{
+    if (m_notesFiltered)
+        qInstallMessageHandler(g_previousHandler);
+    m_notesFiltered = false;
 }
 
 BrowserSide *BrowserSideLoader::browserSide() const

@@ -52,6 +52,7 @@ private:
     void loaded();
     void finish(bool ok);
     void joinWorker();
+    void endNoteFilter();
 
     char *(*m_portalUrl)();
     State m_state = State::Idle;
@@ -61,4 +62,5 @@ private:
     bool m_context = false;
     std::string m_error;
     BrowserSide *m_side = nullptr;
+    bool m_notesFiltered = false;
 };

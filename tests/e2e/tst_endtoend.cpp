@@ -28,10 +28,11 @@ private slots:
     // In this order: the second start needs the account remembered by the login before it.
     void wrongPasswordKeepsTheDialog();
     void loginOpensThePortalMaximised();
+    void secondStartHasTheFieldsFilled_data();
     void secondStartHasTheFieldsFilled();
 
 private:
-    bool startQuorvel();
+    bool startQuorvel(const QStringList &environment = {});
     std::optional<XDisplay::Window> waitForLoginDialog();
     std::optional<XDisplay::Window> windowTitled(const QString &title);
     bool waitForKeys(xcb_window_t window);
@@ -122,7 +123,8 @@ void TestEndToEnd::cleanupTestCase()
     QVERIFY2(m_portal.stop(10000, &error), qPrintable(error));
 }
 
-bool TestEndToEnd::startQuorvel()
+// environment: "NAME=value" entries added to the user's.
+bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
 {
     // The environment of a user's session on X, with the two host settings at the demo portal.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -130,6 +132,8 @@ bool TestEndToEnd::startQuorvel()
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(m_portal.hostSetting()));
     environment.insert(QStringLiteral("QUORVEL_PORTAL_HOST"), QString::fromLatin1(m_portal.hostSetting()));
+    for (const QString &entry : extraEnvironment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     m_quorvel = std::make_unique<ProgramProcess>();
     QString error;
     if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(), environment,
@@ -232,7 +236,10 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_w
     QVERIFY2(waitFor([&] { return (colours = m_display->distinctColours(frame->id, pageArea)) > 32; },
                      PortalTimeoutMs),
              failure(qPrintable(QStringLiteral("the portal page was not painted (%1 colours)").arg(colours))));
-    screenshot(QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction()));
+    QString name = QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    screenshot(name);
     *portalWindow = frame->id;
 }
 
@@ -351,16 +358,26 @@ void TestEndToEnd::loginOpensThePortalMaximised()
     closeAndVerifyExit(portalWindow);
 }
 
+// Each row starts the program again with the fields filled; the second on an X server without
+// OpenGL for the program (as some remote and VNC servers are): the portal composites in software.
+void TestEndToEnd::secondStartHasTheFieldsFilled_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("OpenGL") << QStringList();
+    QTest::newRow("no OpenGL") << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=none")};
+}
+
 void TestEndToEnd::secondStartHasTheFieldsFilled()
 {
+    QFETCH(QStringList, environment);
     QVERIFY2(QFile::exists(m_programDir.filePath(QStringLiteral("data.dat"))),
              "nothing remembered: loginOpensThePortalMaximised runs first");
     const qsizetype mark = m_portal.requests().size();
-    QVERIFY(startQuorvel());
+    QVERIFY(startQuorvel(environment));
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
-    screenshot(QStringLiteral("remembered"));
+    screenshot(QStringLiteral("remembered-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     // Enter alone: only an account and password both filled in, and right, get the portal.
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
@@ -368,6 +385,10 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     if (QTest::currentTestFailed())
         return;
     closeAndVerifyExit(portalWindow);
+    // With OpenGL or without, nothing of Qt's on standard error (the engine's one line about its
+    // sandbox, off for the superuser, aside).
+    const QByteArray output = m_quorvel->output().replace("Sandboxing disabled by user.\n", "");
+    QVERIFY2(output.trimmed().isEmpty(), output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
