@@ -1,4 +1,5 @@
 #include "CQuorvelApp.h"
+#include "SessionBus.h"
 
 #include <QApplication>
 
@@ -7,7 +8,10 @@
 // start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
+    // Asked while the application object comes up; settled before anything uses the bus.
+    SessionBus sessionBus(250);
     QApplication application(argc, argv);
+    sessionBus.settle();
 
     theApp.InitApplication();
     if (theApp.InitInstance())

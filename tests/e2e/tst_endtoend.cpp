@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -30,6 +31,7 @@ private slots:
     void loginOpensThePortalMaximised();
     void secondStartHasTheFieldsFilled_data();
     void secondStartHasTheFieldsFilled();
+    void silentSessionBusStillShowsTheDialog();
 
 private:
     bool startQuorvel(const QStringList &environment = {});
@@ -389,6 +391,24 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     // sandbox, off for the superuser, aside).
     const QByteArray output = m_quorvel->output().replace("Sandboxing disabled by user.\n", "");
     QVERIFY2(output.trimmed().isEmpty(), output.constData());
+}
+
+// A session bus that takes connections and never answers (as a hung bus does): the program
+// runs as if there were none, and the dialog comes up at once instead of after the bus
+// library's 25-second time-out at its first window.
+void TestEndToEnd::silentSessionBusStillShowsTheDialog()
+{
+    QTemporaryDir busDir;
+    QLocalServer silentBus;
+    QVERIFY(silentBus.listen(busDir.filePath(QStringLiteral("bus"))));
+    QVERIFY(startQuorvel({QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + silentBus.fullServerName()}));
+    QDeadlineTimer shown(15000);
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog && !shown.hasExpired(), failure("no login dialog taking key presses while the bus is silent"));
+    QVERIFY(silentBus.hasPendingConnections());
+    screenshot(QStringLiteral("silent-bus"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    verifyCleanExit();
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
