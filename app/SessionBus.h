@@ -10,9 +10,10 @@ class SessionBus
 public:
     // Begins asking the bus named by DBUS_SESSION_BUS_ADDRESS in the background; returns at once.
     explicit SessionBus(int boundMs);
-    // Waits for the answer (at most the bound from the start) and, when the bus stayed silent,
-    // takes it away for the rest of the run. Before the first window and before anything uses
-    // the bus.
+    // Waits for the answer (at most the bound from the start). When the bus stayed silent, takes
+    // it away for the rest of the run; when it answered, begins the application's connection to
+    // it in the background. Once the application object exists, before the first window and
+    // before anything else uses the bus.
     void settle();
 
     SessionBus(const SessionBus &) = delete;

@@ -1,12 +1,14 @@
 #include "SessionBus.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QtGlobal>
 
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -113,6 +115,7 @@ bool SessionBus::answers(const char *address, int boundMs)
 struct SessionBus::Probe
 {
     std::future<bool> answered;
+    std::thread connecting;
 };
 
 SessionBus::SessionBus(int boundMs)
@@ -126,13 +129,21 @@ SessionBus::SessionBus(int boundMs)
 
 SessionBus::~SessionBus()
 {
+    if (m_probe->connecting.joinable())
+        m_probe->connecting.join();
     delete m_probe;
 }
 
 void SessionBus::settle()
 {
-    if (!m_probe->answered.valid() || m_probe->answered.get())
+    if (!m_probe->answered.valid())
         return;
+    if (m_probe->answered.get()) {
+        // The accessibility bridge connects at the first window and waits for the bus's
+        // handshake: made here, in the background, the connection is there by then.
+        m_probe->connecting = std::thread([] { QDBusConnection::sessionBus(); });
+        return;
+    }
     // Not unset: without an address the bus libraries would look for the session's bus in its
     // usual places, or start one, and find the same silent bus. An address that fails at once
     // means no bus to every one of them.
