@@ -2,6 +2,7 @@
 
 #include "BrowserLibrary.h"
 #include "BrowserSide.h"
+#include "EnginePrefetch.h"
 #include "GraphicsShareContext.h"
 
 #include <QCoreApplication>
@@ -79,18 +80,21 @@ void BrowserSideLoader::load()
     QCoreApplication::instance()->removeEventFilter(this);
     m_state = State::Loading;
     // The OpenGL driver and the engine's libraries take a while to load: off this thread where
-    // the window system lets a context be made elsewhere, and the share context first, so that
-    // the engine finds it when its library comes in.
+    // the window system lets a context be made elsewhere (asking that makes a trial context, so
+    // the worker asks), and the share context first, so that the engine finds it when its
+    // library comes in.
     const bool offered = GraphicsShareContext::offered();
-    const bool offThread = offered && GraphicsShareContext::creatableOffThread();
-    if (offered && !offThread)
-        m_context = GraphicsShareContext::create();
     g_previousHandler = qInstallMessageHandler(dropChosenNotes);
     m_notesFiltered = true;
-    m_worker = std::thread([this, offThread] {
-        if (offThread)
+    m_worker = std::thread([this, offered] {
+        if (offered && GraphicsShareContext::creatableOffThread())
             m_context = GraphicsShareContext::create();
+        else
+            m_contextOnThisThread = offered;
+        const std::set<std::string> before = EnginePrefetch::mappedFiles();
         m_entry = reinterpret_cast<void *>(loadBrowserLibrary(m_error));
+        if (m_entry)
+            EnginePrefetch::prefetchSince(before);
         QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
     });
 }
@@ -98,6 +102,8 @@ void BrowserSideLoader::load()
 void BrowserSideLoader::loaded()
 {
     joinWorker();
+    if (m_contextOnThisThread && m_state == State::Loading)
+        m_context = GraphicsShareContext::create();
     if (m_context)
         GraphicsShareContext::releaseAtExit();
     if (m_state != State::Loading)

@@ -60,6 +60,7 @@ private:
     // Written by the worker, read once it has been joined.
     void *m_entry = nullptr;
     bool m_context = false;
+    bool m_contextOnThisThread = false;   // the window system makes contexts on this thread only
     std::string m_error;
     BrowserSide *m_side = nullptr;
     bool m_notesFiltered = false;

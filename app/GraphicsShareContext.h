@@ -7,8 +7,9 @@ class QOpenGLContext;
 // takes tens of milliseconds to load), before the browser library is loaded.
 namespace GraphicsShareContext {
 
-// Whether the window system offers OpenGL at all, and whether a context may be made on a thread
-// other than the user-interface one. User-interface thread.
+// Whether the window system offers OpenGL at all (user-interface thread), and whether a context
+// may be made on a thread other than the user-interface one (any thread: the answer may take a
+// trial context, which loads the driver).
 bool offered();
 bool creatableOffThread();
 
