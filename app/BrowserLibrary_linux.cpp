@@ -2,11 +2,11 @@
 
 #include <dlfcn.h>
 
-BrowserSideEntry loadBrowserLibrary(std::string &error)
+BrowserSideEntry loadBrowserLibrary(const std::string &folder, std::string &error)
 {
-    // A bare name: the loader searches the program's own run path, its folder, as it does for
-    // the companion library (and finds the library already there when a test links it).
-    void *library = dlopen("libQuorvelBrowser.so", RTLD_NOW | RTLD_LOCAL);
+    // By its full path: a bare name would be looked up along the run path of whoever calls
+    // dlopen in the end, which a sanitizer's interception changes.
+    void *library = dlopen((folder + "libQuorvelBrowser.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = dlerror();
         return nullptr;

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWindow>
 
 #include <cstdio>
@@ -33,8 +34,9 @@ void dropChosenNotes(QtMsgType type, const QMessageLogContext &context, const QS
 
 } // namespace
 
-BrowserSideLoader::BrowserSideLoader(char *(*portalUrl)(), QObject *parent)
+BrowserSideLoader::BrowserSideLoader(const char *programFolder, char *(*portalUrl)(), QObject *parent)
     : QObject(parent)
+    , m_folder(programFolder)
     , m_portalUrl(portalUrl)
 {
 }
@@ -86,26 +88,27 @@ void BrowserSideLoader::load()
     const bool offered = GraphicsShareContext::offered();
     g_previousHandler = qInstallMessageHandler(dropChosenNotes);
     m_notesFiltered = true;
-    m_worker = std::thread([this, offered] {
+    m_worker.reset(QThread::create([this, offered] {
         if (offered && GraphicsShareContext::creatableOffThread())
             m_context = GraphicsShareContext::create();
         else
             m_contextOnThisThread = offered;
         const std::set<std::string> before = EnginePrefetch::mappedFiles();
-        m_entry = reinterpret_cast<void *>(loadBrowserLibrary(m_error));
+        m_entry = reinterpret_cast<void *>(loadBrowserLibrary(m_folder, m_error));
         if (m_entry)
             EnginePrefetch::prefetchSince(before);
         QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
-    });
+    }));
+    m_worker->start();
 }
 
 void BrowserSideLoader::loaded()
 {
     joinWorker();
-    if (m_contextOnThisThread && m_state == State::Loading)
+    if (m_contextOnThisThread && m_state == State::Loading) {
         m_context = GraphicsShareContext::create();
-    if (m_context)
         GraphicsShareContext::releaseAtExit();
+    }
     if (m_state != State::Loading)
         return;
     if (!m_entry) {
@@ -161,9 +164,10 @@ void BrowserSideLoader::stop()
 
 void BrowserSideLoader::joinWorker()
 {
-    if (!m_worker.joinable())
+    if (!m_worker)
         return;
-    m_worker.join();
+    m_worker->wait();
+    GraphicsShareContext::releaseAtExit();
 }
 
 void BrowserSideLoader::endNoteFilter()

@@ -2,10 +2,11 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
-#include <thread>
 
 class BrowserSide;
+class QThread;
 
 // Brings up the browser side in the background while the login dialog is up, so that the
 // portal does not wait for it after the login and the dialog never waits for it before it is
@@ -19,8 +20,9 @@ class BrowserSideLoader : public QObject
     Q_OBJECT
 
 public:
-    // portalUrl: where the views read the portal address (the application's buffer).
-    explicit BrowserSideLoader(char *(*portalUrl)(), QObject *parent = nullptr);
+    // programFolder: where the browser library lies (ending in '/'); portalUrl: where the views
+    // read the portal address (the application's buffer).
+    BrowserSideLoader(const char *programFolder, char *(*portalUrl)(), QObject *parent = nullptr);
     ~BrowserSideLoader() override;
 
     // Begins at the first paint of a window from here on.
@@ -54,9 +56,10 @@ private:
     void joinWorker();
     void endNoteFilter();
 
+    std::string m_folder;
     char *(*m_portalUrl)();
     State m_state = State::Idle;
-    std::thread m_worker;
+    std::unique_ptr<QThread> m_worker;
     // Written by the worker, read once it has been joined.
     void *m_entry = nullptr;
     bool m_context = false;

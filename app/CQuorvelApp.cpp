@@ -62,7 +62,7 @@ bool CQuorvelApp::InitInstance()
 
     // The browser side (its library, the engine) comes up in the background once the login
     // dialog is on the screen, so that the portal does not wait for it after the login.
-    BrowserSideLoader browserEngine([]() -> char * { return theApp.GetPortalUrl(); });
+    BrowserSideLoader browserEngine(m_szAppDir, []() -> char * { return theApp.GetPortalUrl(); });
     browserEngine.startInBackground();
 
     // Any ending of the login other than success ends the program here, without a message

@@ -48,7 +48,9 @@ bool create()
         delete context;
         return false;
     }
+    // The context and its share group end on the user-interface thread, after the engine.
     context->moveToThread(QCoreApplication::instance()->thread());
+    context->shareGroup()->moveToThread(QCoreApplication::instance()->thread());
     g_context = context;
     // The engine shares with it, and so does the OpenGL back end under every view: both take it
     // from here, the engine when its library is loaded.
@@ -58,8 +60,10 @@ bool create()
 
 void releaseAtExit()
 {
-    if (g_context)
+    static bool registered = false;
+    if (g_context && !registered)
         qAddPostRoutine(deleteContext);
+    registered = registered || g_context;
 }
 
 } // namespace GraphicsShareContext

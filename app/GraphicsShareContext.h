@@ -17,8 +17,8 @@ bool creatableOffThread();
 // when no valid one can be made (the views then composite in software). A context made off the
 // user-interface thread is handed to it.
 bool create();
-// Has the context go when the application does (after the engine). User-interface thread, once
-// create() has returned.
+// Has the context, if one was made, go when the application does (after the engine).
+// User-interface thread, once create() has returned; again is harmless.
 void releaseAtExit();
 
 } // namespace GraphicsShareContext

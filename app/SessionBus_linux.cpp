@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <future>
 #include <string>
@@ -93,9 +95,9 @@ bool SessionBus::answers(const char *address, int boundMs)
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return true;
+    // A unix socket's connect does not wait: it is taken, refused, or finds the backlog full.
     bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&socketAddress), length) == 0
-        || (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline))) {
+    if (connect(fd, reinterpret_cast<sockaddr *>(&socketAddress), length) == 0) {
         // The first step of the bus's handshake: a NUL byte and an authentication request. Any
         // reply line (OK, REJECTED, ERROR) shows the bus is there and answering.
         const std::string request = std::string(1, '\0') + "AUTH\r\n";
@@ -105,8 +107,9 @@ bool SessionBus::answers(const char *address, int boundMs)
             answered = recv(fd, reply, sizeof reply, 0) > 0;
         }
     } else {
-        // Nothing listens: the bus library finds that out as fast as this.
-        answered = true;
+        // Nothing listens: the bus library finds that out as fast as this. A full backlog
+        // (EAGAIN) is a listener that has stopped taking connections: silent.
+        answered = errno != EAGAIN;
     }
     close(fd);
     return answered;

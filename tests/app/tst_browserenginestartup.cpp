@@ -16,6 +16,12 @@ char *portalUrl()
     return g_portalUrl;
 }
 
+// The folder the library is loaded from: this program's, where the build puts a link to it.
+std::string programFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + '/';
+}
+
 // Whether this process has mapped a file whose name ends so.
 bool mapped(const char *fileName)
 {
@@ -44,7 +50,7 @@ private:
 
 void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 {
-    BrowserSideLoader startup(portalUrl);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startInBackground();
     spin(300);
@@ -76,7 +82,7 @@ void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 
 void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 {
-    BrowserSideLoader startup(portalUrl);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startInBackground();
     startup.stop();
@@ -93,7 +99,7 @@ void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 
 void TestBrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 {
-    BrowserSideLoader startup(portalUrl);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);
