@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -387,10 +388,16 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     if (QTest::currentTestFailed())
         return;
     closeAndVerifyExit(portalWindow);
-    // With OpenGL or without, nothing of Qt's on standard error (the engine's one line about its
-    // sandbox, off for the superuser, aside).
-    const QByteArray output = m_quorvel->output().replace("Sandboxing disabled by user.\n", "");
-    QVERIFY2(output.trimmed().isEmpty(), output.constData());
+    // With OpenGL or without, nothing of Qt's on standard error. The engine's one line about its
+    // sandbox (off for the superuser) and the log lines of the engine's own Chromium, which has
+    // its say at times as it shuts down ("[pid:tid:time:LEVEL:file(line)] ..."), aside.
+    const QRegularExpression chromiumLog(QStringLiteral("^\\[\\d+:\\d+:[^\\]]*\\] "));
+    QStringList qtLines;
+    for (const QString &line : QString::fromUtf8(m_quorvel->output()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line != QLatin1String("Sandboxing disabled by user.") && !chromiumLog.match(line).hasMatch())
+            qtLines << line;
+    }
+    QVERIFY2(qtLines.isEmpty(), qPrintable(qtLines.join(u'\n')));
 }
 
 // A session bus that takes connections and never answers (as a hung bus does): the program
