@@ -1,4 +1,5 @@
 #include "CQuorvelApp.h"
+#include "FontSetup.h"
 #include "SessionBus.h"
 
 #include <QApplication>
@@ -8,7 +9,9 @@
 // start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
-    // Asked while the application object comes up; settled before anything uses the bus.
+    // Both under way while the application object comes up.
+    FontSetup fonts;
+    // Settled before anything uses the bus.
     SessionBus sessionBus(250);
     QApplication application(argc, argv);
     sessionBus.settle();
