@@ -181,8 +181,3 @@ BrowserSide *BrowserSideLoader::browserSide() const
 {
     return m_state == State::Started ? m_side : nullptr;
 }
-
-bool BrowserSideLoader::softwareCompositing() const
-{
-    return m_side && !m_context;
-}

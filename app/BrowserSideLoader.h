@@ -36,8 +36,6 @@ public:
 
     // The loaded browser side, once waitUntilStarted() has returned true.
     BrowserSide *browserSide() const;
-    // Whether the views composite in software (no OpenGL context could be made).
-    bool softwareCompositing() const;
 
 signals:
     // The start-up has ended: ok when the engine can show pages.

@@ -1,9 +1,7 @@
 #include "GraphicsShareContext.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QOpenGLContext>
-#include <QThread>
 #include <private/qguiapplication_p.h>
 #include <private/qopenglcontext_p.h>
 #include <qpa/qplatformintegration.h>
