@@ -6,11 +6,13 @@
 #            event-loop stall while it is up), login reply to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb
 # make package  the Debian package, build/quorvel_<version>_amd64.deb
+# make fuzz  the libFuzzer harnesses (tests/fuzz), built with clang in build-fuzz/, FUZZ_SECONDS
+#            each (default 60), seeded from the tests' literal inputs
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan bench package clean
+.PHONY: all setup build run test test-plain test-asan test-tsan bench package fuzz clean
 
 all: build
 
@@ -53,5 +55,11 @@ bench: setup
 	$(BENCH_XVFB) build/tools/bench/startup_bench
 	$(BENCH_XVFB) build/tools/bench/portal_bench
 
+FUZZ_SECONDS ?= 60
+
+fuzz: setup
+	tools/setup.sh tests/fuzz/debian-packages.txt
+	tests/fuzz/run.sh $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,11 +1,13 @@
 #include "AfxMessageBox.h"
 
+#include "OwnedMessageBox.h"
 #include "Strings.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 void AfxMessageBox(const QString &text)
 {
-    QMessageBox::warning(QApplication::activeWindow(), QString::fromUtf8(Strings::ProductName), text);
+    OwnedMessageBox box(QMessageBox::Warning, QString::fromUtf8(Strings::ProductName), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+    box.exec();
 }

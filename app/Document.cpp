@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "AfxMessageBox.h"
+#include "FileDialogFolder.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
@@ -101,6 +102,7 @@ bool Document::DoFileSave()
     if (path.isEmpty()) {
         QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8(Strings::SaveAsDialogTitle));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(fileDialogFolder());
         dialog.setNameFilter(QString::fromUtf8(Strings::OpenDialogFilter));
         dialog.selectFile(m_strTitle);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

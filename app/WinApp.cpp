@@ -2,6 +2,7 @@
 
 #include "CommandLineInfo.h"
 #include "Document.h"
+#include "FileDialogFolder.h"
 #include "FrameWindow.h"
 #include "ImageFile.h"
 #include "RecentFileList.h"
@@ -123,6 +124,7 @@ void WinApp::OnFileOpen()
 {
     QFileDialog dialog(m_pMainWnd, QString::fromUtf8(Strings::OpenDialogTitle));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(fileDialogFolder());
     dialog.setNameFilter(QString::fromUtf8(Strings::OpenDialogFilter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "CQuorvelApp.h"
 #include "FontSetup.h"
+#include "QtTranslations.h"
 #include "SessionBus.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     SessionBus sessionBus(250);
     QApplication application(argc, argv);
     sessionBus.settle();
+    installChineseQtTexts(application);
 
     theApp.InitApplication();
     if (theApp.InitInstance())

@@ -1,9 +1,9 @@
 #include "LoginMessenger.h"
 
+#include "OwnedMessageBox.h"
 #include "Strings.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -45,9 +45,9 @@ void LoginMessenger::customEvent(QEvent *event)
     if (event->type() != kShowMessageEvent)
         return QObject::customEvent(event);
     auto *request = static_cast<ShowMessageEvent *>(event);
-    auto *box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
-                                request->text, QMessageBox::Ok,
-                                static_cast<QWidget *>(parent()));
+    auto *box = new OwnedMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
+                                    request->text, QMessageBox::Ok,
+                                    static_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QDialog::finished, box, [dismissed = std::move(request->dismissed)] { dismissed(); });

@@ -9,21 +9,32 @@
 
 #include <cstring>
 #include <iostream>
+#include <string_view>
+#include <strings.h>
 
 namespace LoginReply {
+
+namespace {
+
+// The address's scheme, up to the first ':', is http or https in any case, and "//" follows.
+bool isWebAddress(const char *result)
+{
+    const char *colon = std::strchr(result, ':');
+    if (!colon || std::strncmp(colon, "://", 3) != 0)
+        return false;
+    const std::string_view scheme(result, static_cast<std::size_t>(colon - result));
+    return (scheme.size() == 4 || scheme.size() == 5) && strncasecmp(result, "https", scheme.size()) == 0;
+}
+
+} // namespace
 
 Kind classify(const char *result)
 {
     if (!result)
         return Kind::LoginError;
-    switch (result[0]) {
-    case '0':
+    if (result[0] == '0')
         return Kind::Rejected;
-    case 'h':
-        return Kind::PortalAddress;
-    default:
-        return Kind::LoginError;
-    }
+    return isWebAddress(result) ? Kind::PortalAddress : Kind::LoginError;
 }
 
 } // namespace LoginReply
@@ -63,7 +74,7 @@ void exchange(LoginAttempt &attempt)
     if (result != SOAP_OK) {
         // The report names the failure, never the request's content.
         if (!attempt.isAbandoned())
-            proxy.soap_stream_fault(std::cerr);
+            proxy.streamFaultReport(std::cerr);
         showText(attempt, Strings::LoginCallFailed);
         return;
     }

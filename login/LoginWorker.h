@@ -12,13 +12,13 @@ class LoginAttempt;
 // LoginAttempt::finish). Returns 0.
 int LoginThreadProc(std::shared_ptr<LoginAttempt> attempt);
 
-// How the worker reads a successful call's reply: by its first byte.
+// How the worker reads a successful call's reply: "0" first, or an address for the browser.
 namespace LoginReply {
 
 enum class Kind {
     Rejected,       // begins with "0": wrong account or password
-    PortalAddress,  // begins with "h"
-    LoginError,     // anything else: empty, another first byte, or no result at all (null)
+    PortalAddress,  // an http:// or https:// address, the scheme in any case
+    LoginError,     // anything else: another scheme or none, empty, or no result at all (null)
 };
 
 Kind classify(const char *result);

@@ -1,13 +1,17 @@
 #include "LoginServiceProxy.h"
 
+#include "ContentLength.h"
+#include "FaultReport.h"
 #include "Settings.h"
 
 #include <QByteArrayList>
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sstream>
 #include <strings.h>
 #include <string>
 
@@ -16,6 +20,10 @@ namespace {
 std::atomic<int> g_connectMs{LoginServiceTimeouts().connectMs};
 std::atomic<int> g_sendMs{LoginServiceTimeouts().sendMs};
 std::atomic<int> g_receiveMs{LoginServiceTimeouts().receiveMs};
+std::atomic<int> g_callMs{LoginServiceTimeouts().callMs};
+
+// A fault report longer than this is cut: a service's error page can be any size.
+constexpr std::size_t kMaxFaultReportBytes = 4096;
 
 // The runtime takes negative time-outs as microseconds.
 int runtimeTimeout(int ms)
@@ -32,13 +40,13 @@ LoginServiceProxy &proxyOf(soap *context)
 
 LoginServiceProxy::LoginServiceProxy()
     : m_endpoint(endpointFor(Settings::loginHost()))
+    , m_timeouts(timeouts())
 {
     soap_endpoint = m_endpoint.constData();
 
-    const LoginServiceTimeouts limits = timeouts();
-    connect_timeout = runtimeTimeout(limits.connectMs);
-    send_timeout = runtimeTimeout(limits.sendMs);
-    recv_timeout = runtimeTimeout(limits.receiveMs);
+    connect_timeout = runtimeTimeout(m_timeouts.connectMs);
+    send_timeout = runtimeTimeout(m_timeouts.sendMs);
+    recv_timeout = runtimeTimeout(m_timeouts.receiveMs);
     // A peer that drops the connection while the request goes out ends the call with an error,
     // not the process with SIGPIPE.
     socket_flags = MSG_NOSIGNAL;
@@ -51,6 +59,10 @@ LoginServiceProxy::LoginServiceProxy()
     fopen = openConnection;
     m_defaultCloseSocket = fclosesocket;
     fclosesocket = closeSocket;
+    m_defaultSend = fsend;
+    fsend = sendBytes;
+    m_defaultReceive = frecv;
+    frecv = receiveBytes;
     ffiltersend = filterSend;
 }
 
@@ -62,6 +74,8 @@ LoginServiceProxy::~LoginServiceProxy()
     fparsehdr = m_defaultParseHeader;
     fopen = m_defaultOpen;
     fclosesocket = m_defaultCloseSocket;
+    fsend = m_defaultSend;
+    frecv = m_defaultReceive;
 }
 
 QByteArray LoginServiceProxy::endpointFor(const QByteArray &hostSetting)
@@ -76,7 +90,7 @@ QByteArray LoginServiceProxy::endpointFor(const QByteArray &hostSetting)
 
 LoginServiceTimeouts LoginServiceProxy::timeouts()
 {
-    return {g_connectMs.load(), g_sendMs.load(), g_receiveMs.load()};
+    return {g_connectMs.load(), g_sendMs.load(), g_receiveMs.load(), g_callMs.load()};
 }
 
 void LoginServiceProxy::setTimeouts(const LoginServiceTimeouts &timeouts)
@@ -84,6 +98,7 @@ void LoginServiceProxy::setTimeouts(const LoginServiceTimeouts &timeouts)
     g_connectMs.store(timeouts.connectMs);
     g_sendMs.store(timeouts.sendMs);
     g_receiveMs.store(timeouts.receiveMs);
+    g_callMs.store(timeouts.callMs);
 }
 
 int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *action,
@@ -91,8 +106,52 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
                                              _ns1__CheckUserRegisterCodeResponse &response)
 {
     m_compressedReply = false;
-    error = contractResult(CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response));
+    m_replyBytes = 0;
+    m_limit = Limit::None;
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.callMs);
+    const int result = CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
+    // A time-out cut to the deadline fails inside the runtime, past our callbacks.
+    if (result != SOAP_OK && m_limit == Limit::None && !clampToDeadline())
+        m_limit = Limit::Deadline;
+    m_deadline.reset();
+    error = m_limit == Limit::None ? contractResult(result) : limitResult();
     return error;
+}
+
+// A call cut off by one of our limits ends with its own code and says which limit it was,
+// whatever the runtime made of the reply's cut-off remains.
+int LoginServiceProxy::limitResult()
+{
+    const bool deadline = m_limit == Limit::Deadline;
+    const std::string reason = deadline ? "The login call took longer than " + std::to_string(m_timeouts.callMs) + " ms"
+                                        : "The reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+    // Cut off before the reply's envelope, the runtime has no version for the report; the
+    // call spoke SOAP 1.2, and the report says so as for every other failure.
+    if (version == 0)
+        version = 2;
+    // The fault record keeps pointers: its texts live in the context.
+    *soap_faultcode(this) = "SOAP-ENV:Sender";
+    *soap_faultstring(this) = soap_strdup(this, reason.c_str());
+    *soap_faultdetail(this) = deadline ? "deadline of the whole call" : "reply not read";
+    return deadline ? SOAP_EOF : SOAP_LENGTH;
+}
+
+bool LoginServiceProxy::clampToDeadline()
+{
+    using namespace std::chrono;
+    if (!m_deadline)
+        return true;
+    const long long leftUs = duration_cast<microseconds>(*m_deadline - steady_clock::now()).count();
+    if (leftUs <= 0) {
+        m_limit = Limit::Deadline;
+        return false;
+    }
+    // The runtime's time-outs are ints, negative for microseconds; 0 would mean none at all.
+    const auto clamp = [leftUs](int ms) { return -static_cast<int>(std::min<long long>(leftUs, ms * 1000LL)); };
+    connect_timeout = clamp(m_timeouts.connectMs);
+    send_timeout = clamp(m_timeouts.sendMs);
+    recv_timeout = clamp(m_timeouts.receiveMs);
+    return true;
 }
 
 // The runtime leaves the reader where it stopped: the nesting level, and the element it
@@ -102,8 +161,9 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
 // - a Fault is classified by its code as resolved through the namespace table (the runtime
 //   compares the service's own prefix, so it gives 12 for every SOAP 1.2 fault not written
 //   with the prefix SOAP-ENV);
-// - a root element Envelope that is not the SOAP 1.2 one (a SOAP 1.1 reply) is a version
-//   mismatch, any other root element (an HTML page) ends the call with the HTTP status;
+// - a root element Envelope that is not the SOAP 1.2 one (a SOAP 1.1 reply, with a fault status
+//   too) is a version mismatch, any other root element (an HTML page) ends the call with the
+//   HTTP status;
 // - a status 200 reply that ends before any element is "no data";
 // - a Body element that is neither the response nor a Fault is a tag mismatch.
 int LoginServiceProxy::contractResult(int result)
@@ -113,7 +173,9 @@ int LoginServiceProxy::contractResult(int result)
     if (result == SOAP_CLI_FAULT || result == SOAP_SVR_FAULT || result == SOAP_FAULT)
         return faultResult();
     const bool atRoot = level == 0 && peeked && *tag;
-    if (result == SOAP_TAG_MISMATCH && atRoot) {
+    // The runtime ends a 400 or 500 reply whose root it cannot take with the status itself.
+    const bool faultStatus = result == status && (status == 400 || status == 500);
+    if ((result == SOAP_TAG_MISMATCH || faultStatus) && atRoot) {
         const char *colon = std::strchr(tag, ':');
         return std::strcmp(colon ? colon + 1 : tag, "Envelope") == 0 ? SOAP_VERSIONMISMATCH : status;
     }
@@ -181,6 +243,11 @@ int LoginServiceProxy::filterSend(soap *context, const char **data, size_t *leng
 
 int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *value)
 {
+    // The runtime would allocate a buffer of the announced length for an error status's body.
+    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, kMaxReplyBytes)) {
+        proxyOf(context).m_limit = Limit::ReplySize;
+        return SOAP_LENGTH;
+    }
     // Compression was never asked for; the runtime, built without it, fails such a reply.
     if (key && value && strcasecmp(key, "Content-Encoding") == 0
         && (strcasecmp(value, "gzip") == 0 || strcasecmp(value, "x-gzip") == 0 || strcasecmp(value, "deflate") == 0))
@@ -197,6 +264,10 @@ SOAP_SOCKET LoginServiceProxy::openConnection(soap *context, const char *endpoin
             context->error = SOAP_TCP_ERROR;
             return SOAP_INVALID_SOCKET;
         }
+    }
+    if (!proxy.clampToDeadline()) {
+        context->error = SOAP_TCP_ERROR;
+        return SOAP_INVALID_SOCKET;
     }
     const SOAP_SOCKET socket = proxy.m_defaultOpen(context, endpoint, host, port);
     std::lock_guard<std::mutex> lock(proxy.m_connectionMutex);
@@ -215,4 +286,33 @@ int LoginServiceProxy::closeSocket(soap *context, SOAP_SOCKET socket)
             proxy.m_connection = SOAP_INVALID_SOCKET;
     }
     return proxy.m_defaultCloseSocket(context, socket);
+}
+
+int LoginServiceProxy::sendBytes(soap *context, const char *data, size_t length)
+{
+    LoginServiceProxy &proxy = proxyOf(context);
+    if (!proxy.clampToDeadline())
+        return SOAP_EOF;
+    return proxy.m_defaultSend(context, data, length);
+}
+
+size_t LoginServiceProxy::receiveBytes(soap *context, char *buffer, size_t length)
+{
+    LoginServiceProxy &proxy = proxyOf(context);
+    if (proxy.m_limit != Limit::None || !proxy.clampToDeadline())
+        return 0;
+    const size_t received = proxy.m_defaultReceive(context, buffer, length);
+    proxy.m_replyBytes += received;
+    if (proxy.m_replyBytes > kMaxReplyBytes) {
+        proxy.m_limit = Limit::ReplySize;
+        return 0;
+    }
+    return received;
+}
+
+void LoginServiceProxy::streamFaultReport(std::ostream &out)
+{
+    std::ostringstream report;
+    soap_stream_fault(report);
+    out << FaultReport::printable(report.str(), kMaxFaultReportBytes) << std::flush;
 }

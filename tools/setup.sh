@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are not installed yet.
-# Runs apt-get update once, and only when something is missing; uses sudo when not root.
+# Installs the Debian packages of tools/debian-packages.txt that are not installed yet, then
+# checks that every command the list names is there. Runs apt-get update once, and only when
+# something is missing; uses sudo when not root.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 list=${1:-$here/debian-packages.txt}
 
-# A line is "package" or "package command": with a command, the package is wanted only when
-# that command is not on PATH (npm comes with some builds of nodejs and conflicts with them).
+# A line is "package [command...]": the commands are the ones the tests, packaging or the
+# benchmarks run from that package. A package that names commands is wanted only when one of
+# them is not on PATH (npm comes with some builds of nodejs and conflicts with them); one that
+# names none, when it is not installed.
 missing=()
-while read -r pkg command _; do
+declare -A provider=()
+while read -r pkg commands; do
     [ -n "$pkg" ] || continue
-    if [ -n "$command" ]; then
-        command -v "$command" >/dev/null 2>&1 || missing+=("$pkg")
+    if [ -n "$commands" ]; then
+        wanted=
+        for command in $commands; do
+            provider[$command]=$pkg
+            command -v "$command" >/dev/null 2>&1 || wanted=yes
+        done
+        [ -z "$wanted" ] || missing+=("$pkg")
         continue
     fi
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$pkg")
 done < <(sed -e 's/#.*//' "$list")
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A command that is still missing would otherwise surface as a puzzling failure deep in a test.
+absent=()
+for command in "${!provider[@]}"; do
+    command -v "$command" >/dev/null 2>&1 || absent+=("$command (${provider[$command]})")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+    echo "tools/setup.sh: not on PATH after installing $list: ${absent[*]}" >&2
+    exit 1
+fi

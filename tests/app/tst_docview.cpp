@@ -1,6 +1,7 @@
 #include "Document.h"
 #include "FrameWindow.h"
 #include "MessageBoxCatcher.h"
+#include "OwnedMessageBox.h"
 #include "ResourceIds.h"
 #include "SingleDocTemplate.h"
 #include "Strings.h"
@@ -154,6 +155,8 @@ private slots:
     void commandRouting();
     void saveWritesTheDocumentAndRecordsTheFile();
     void frameClosedByItsOwnerIsForgotten();
+    void messageBoxPlacedOverItsOwner_data();
+    void messageBoxPlacedOverItsOwner();
 };
 
 void TestDocView::docStringFields()
@@ -438,18 +441,26 @@ void TestDocView::saveWritesTheDocumentAndRecordsTheFile()
     QSignalSpy recorded(tmpl.get(), &SingleDocTemplate::documentOpened);
     f.document->stored = "saved bytes";
 
-    // Without a file of its own the document asks for one first.
+    // Without a file of its own the document asks for one first, from the user's Documents.
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
     QString dialogTitle;
+    QString dialogFolder;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         dialogTitle = dialog->windowTitle();
+        dialogFolder = dialog->directory().absolutePath();
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QVERIFY(f.frame->OnCmdMsg(ID_FILE_SAVE));
+    qputenv("HOME", savedHome);
 
     QCOMPARE(dialogTitle, QStringLiteral("Save As"));
+    QCOMPARE(dialogFolder, home.filePath(QStringLiteral("Documents")));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("saved bytes"));
@@ -484,6 +495,26 @@ void TestDocView::frameClosedByItsOwnerIsForgotten()
     QVERIFY(tmpl->OpenDocumentFile(QString()));
     QVERIFY(tmpl->frame());
     QCOMPARE(f.view->updateCount, 1);
+}
+
+void TestDocView::messageBoxPlacedOverItsOwner_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QRect>("placed");
+    const QSize box(300, 100);
+    // A screen of 1280 × 1024 whose top 30 pixels a panel takes.
+    QTest::newRow("centred over the login dialog") << QRect(335, 373, 609, 278) << QRect(490, 462, 300, 100);
+    QTest::newRow("owner smaller than the box") << QRect(600, 500, 100, 50) << QRect(500, 475, 300, 100);
+    QTest::newRow("owner at the top left") << QRect(0, 0, 200, 80) << QRect(0, 30, 300, 100);
+    QTest::newRow("owner off the right and bottom edges") << QRect(1200, 1000, 400, 300) << QRect(980, 924, 300, 100);
+    QTest::newRow("maximised owner") << QRect(0, 30, 1280, 994) << QRect(490, 477, 300, 100);
+}
+
+void TestDocView::messageBoxPlacedOverItsOwner()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QRect, placed);
+    QCOMPARE(OwnedMessageBox::placedOver(QSize(300, 100), owner, QRect(0, 30, 1280, 994)), placed);
 }
 
 QTEST_MAIN(TestDocView)

@@ -39,6 +39,7 @@ struct FileDialogAnswer
     QString title;
     QStringList filters;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString directory;
     bool seen = false;
 
     void arm(QObject *context, const QString &file)
@@ -51,6 +52,7 @@ struct FileDialogAnswer
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             mode = dialog->fileMode();
+            directory = dialog->directory().absolutePath();
             if (file.isEmpty()) {
                 dialog->reject();
             } else {
@@ -90,8 +92,10 @@ private:
 void TestWinApp::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    // Before the first QSettings: the profile goes to this test's own folder.
+    // Before the first QSettings: the profile goes to this test's own folder, which is also
+    // the user's home the file dialogs start in.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+    qputenv("HOME", QFile::encodeName(m_home.path()));
 }
 
 void TestWinApp::init()
@@ -243,14 +247,20 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QCOMPARE(answer.title, QStringLiteral("Open"));
     QCOMPARE(answer.filters, QStringList{QStringLiteral("All Files (*.*)")});
     QCOMPARE(answer.mode, QFileDialog::ExistingFile);
+    // In the user's home, not in the current directory (the program's folder); in Documents
+    // once there is one.
+    QCOMPARE(answer.directory, m_home.path());
+    QVERIFY(QDir::current() != QDir(m_home.path()));
     QCOMPARE(view->updates, 2);
     QVERIFY(app.recentFileList()->entries().isEmpty());
 
     // Open with a file: it becomes the document and heads the recent-file list.
+    QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("Documents")));
     FileDialogAnswer chosen;
     chosen.arm(this, file);
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(chosen.seen);
+    QCOMPARE(chosen.directory, m_home.filePath(QStringLiteral("Documents")));
     QCOMPARE(view->updates, 3);
     QCOMPARE(frame->GetActiveDocument()->GetPathName(), file);
     QCOMPARE(app.recentFileList()->entries(), QStringList{file});

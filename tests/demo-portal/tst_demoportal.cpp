@@ -1,6 +1,7 @@
 // The demo portal program over its socket: the login service as the client speaks to it, the
 // web site, bad and fuzzed requests, stalled clients, its log, its command line.
 #include "AccountBook.h"
+#include "FuzzSeeds.h"
 #include "GbkText.h"
 
 #include <QDir>
@@ -72,9 +73,9 @@ QByteArray loginRequest(const QByteArray &account, const QByteArray &password)
     return post("/Services/CheckUserLogin.asmx", loginBody(account, password));
 }
 
-QByteArray get(const QByteArray &target)
+QByteArray get(const QByteArray &target, const QByteArray &moreHeaders = {})
 {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + moreHeaders + "Connection: close\r\n\r\n";
 }
 
 int connectTo(quint16 port)
@@ -95,6 +96,7 @@ int connectTo(quint16 port)
 // Sends the request and reads until the server closes (or the bound runs out).
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
+    keepFuzzSeed("portal-request", request);
     const int fd = connectTo(port);
     if (fd < 0)
         return {};
@@ -218,6 +220,7 @@ private slots:
     void login_data();
     void login();
     void loginAddressShowsTheVersionAsked();
+    void portalSessionOverTheWire();
     void pages_data();
     void pages();
     void badRequests_data();
@@ -318,8 +321,8 @@ void TestDemoPortal::login()
     QVERIFY(isSoap12Envelope(reply.body));
     const QString answer = loginResult(reply);
     if (result == QLatin1String("portal")) {
-        const QRegularExpression address(QStringLiteral("^http://127\\.0\\.0\\.1:%1/portal/home\\?user=%2&ver=1&t=\\d+$")
-                                             .arg(m_port).arg(QString::fromLatin1(account)));
+        const QRegularExpression address(QStringLiteral("^http://127\\.0\\.0\\.1:%1/portal/home\\?ticket=[0-9a-f]{32}&ver=1&t=\\d+$")
+                                             .arg(m_port));
         QVERIFY2(address.match(answer).hasMatch(), qPrintable(answer));
     } else {
         QCOMPARE(answer, result);
@@ -334,14 +337,49 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
     QVERIFY(at > 0);
     const QByteArray opened = address.left(at + 4).toLatin1() + "430";
     const QByteArray target = opened.mid(opened.indexOf("/portal/"));
-    QCOMPARE(target, QByteArray("/portal/home?user=demo&ver=430"));
+    QVERIFY2(QRegularExpression("^/portal/home\\?ticket=[0-9a-f]{32}&ver=430$").match(QString::fromLatin1(target)).hasMatch(),
+             target.constData());
 
     const Reply page = parse(exchange(m_port, get(target)));
     QCOMPARE(page.status, 200);
     QVERIFY(header(page, "Content-Type") == "text/html; charset=utf-8");
     QVERIFY(page.body.contains("<span class=\"version\" id=\"client-version\">430</span>"));
     QVERIFY(page.body.contains("<span id=\"user\">demo</span>"));
-    QTRY_VERIFY(log().contains(" GET /portal/home?user=demo&ver=430 200\n"));
+    QTRY_VERIFY(log().contains(" GET /portal/home?ticket=*&ver=430 200 account=demo session=new\n"));
+    QVERIFY(!log().contains(target.mid(target.indexOf('=') + 1, 32)));
+}
+
+void TestDemoPortal::portalSessionOverTheWire()
+{
+    const QString address = loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234"))));
+    const QByteArray home = address.mid(address.indexOf("/portal/")).toLatin1();
+    const Reply first = parse(exchange(m_port, get(home)));
+    QCOMPARE(first.status, 200);
+    const QByteArray setCookie = header(first, "Set-Cookie");
+    QVERIFY2(setCookie.endsWith("; Path=/portal; HttpOnly; SameSite=Lax"), setCookie.constData());
+    const QByteArray cookie = "Cookie: " + setCookie.split(';').first() + "\r\n";
+
+    // The ticket is spent; the cookie carries the session on.
+    QCOMPARE(parse(exchange(m_port, get(home))).status, 403);
+    QCOMPARE(parse(exchange(m_port, get(home, cookie))).status, 200);
+    QCOMPARE(parse(exchange(m_port, get("/portal/help"))).status, 403);
+    QCOMPARE(parse(exchange(m_port, get("/portal/help", cookie))).status, 200);
+
+    const Reply invoice = parse(exchange(m_port, get("/portal/invoice", cookie)));
+    QCOMPARE(invoice.status, 200);
+    QCOMPARE(header(invoice, "Content-Type"), QByteArray("application/pdf"));
+    QVERIFY(header(invoice, "Content-Disposition").startsWith("attachment; filename=\"Corvantis-invoice-2026-12.pdf\""));
+    QCOMPARE(header(invoice, "Content-Length").toLongLong(), invoice.body.size());
+    QVERIFY(invoice.body.startsWith("%PDF-") && invoice.body.endsWith("%%EOF\n"));
+
+    const Reply asked = parse(exchange(m_port, get("/portal/archive", cookie)));
+    QCOMPARE(asked.status, 401);
+    QCOMPARE(header(asked, "WWW-Authenticate"), QByteArray("Basic realm=\"Corvantis archive\", charset=\"UTF-8\""));
+    const QByteArray signIn = "Authorization: Basic " + QByteArray("demo:demo1234").toBase64() + "\r\n";
+    QCOMPARE(parse(exchange(m_port, get("/portal/archive", cookie + signIn))).status, 200);
+    QTRY_VERIFY(log().contains(" GET /portal/archive 401 account=demo sign-in=asked\n"));
+    QVERIFY(log().contains(" GET /portal/archive 200 account=demo\n"));
+    QVERIFY(log().contains(" GET /portal/help 403\n"));
 }
 
 void TestDemoPortal::pages_data()
@@ -353,7 +391,7 @@ void TestDemoPortal::pages_data()
     QTest::newRow("cannot log in") << get("/services") << 200 << QStringLiteral("<h1>客户服务 · 无法登录</h1>");
     QTest::newRow("customer service") << get("/contact_us") << 200 << QStringLiteral("<h1>联系客服</h1>");
     QTest::newRow("site home") << get("/") << 200 << QStringLiteral("Corvantis 信息服务门户");
-    QTest::newRow("lapsed account's portal") << get("/portal/home?user=lapsed&ver=430") << 403 << QStringLiteral("无法进入门户");
+    QTest::newRow("portal by the account's name alone") << get("/portal/home?user=demo&ver=430") << 403 << QStringLiteral("无法进入门户");
     QTest::newRow("unknown path") << get("/favicon.ico") << 404 << QStringLiteral("页面不存在");
     QTest::newRow("service address by GET") << get("/Services/CheckUserLogin.asmx") << 404 << QStringLiteral("页面不存在");
     QTest::newRow("post elsewhere") << post("/portal/home", loginBody("demo", "demo1234")) << 404 << QStringLiteral("页面不存在");
@@ -392,6 +430,14 @@ void TestDemoPortal::badRequests_data()
     QTest::newRow("empty body") << post(path, QByteArray()) << 400;
     QTest::newRow("body over the limit") << post(path, "<a>" + QByteArray(200000, 'x') + "</a>") << 400;
     QTest::newRow("Content-Length over the limit") << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 99999") << 400;
+    // Refused before the server sets aside anything of the announced size.
+    for (const char *length : {"-1", "-18446744073709551615", "18446744073709551615", "99999999999999999999999", "1e3", ""}) {
+        QTest::addRow("Content-Length \"%s\"", length)
+            << QByteArray(post(path, good)).replace("Content-Length: " + QByteArray::number(good.size()), QByteArray("Content-Length: ") + length)
+            << 400;
+        QTest::addRow("Content-Length \"%s\" on a GET", length)
+            << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length + "\r\n\r\nabc" << 400;
+    }
     QTest::newRow("compressed body") << QByteArray(post(path, good)).replace("Connection: close", "Content-Encoding: gzip") << 400;
     QTest::newRow("bad chunk size") << QByteArray("POST " + path + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
                                                   "Content-Type: application/soap+xml\r\n\r\nZZZ\r\nabc\r\n0\r\n\r\n") << 400;

@@ -229,8 +229,10 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_w
     const DemoPortal::Request page = m_portal.portalPages(mark).first();
     const QUrlQuery query(QUrl::fromEncoded("http://portal" + page.target));
     QCOMPARE(query.queryItemValue(QStringLiteral("ver")), QStringLiteral("430"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("user")), QStringLiteral("demo"));
+    QVERIFY(!query.queryItemValue(QStringLiteral("ticket")).isEmpty());
     QCOMPARE(page.status, 200);
+    // The login's ticket opened the demo account's session.
+    QCOMPARE(page.detail, QByteArray("account=demo session=new"));
 
     // The page painted: between the toolbar and the status bar the window shows far more than
     // the one or two colours of an empty or unpainted view.

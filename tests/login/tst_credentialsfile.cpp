@@ -1,4 +1,5 @@
 #include "CredentialsFile.h"
+#include "FuzzSeeds.h"
 #include "PasswordProtection.h"
 #include "PrivateUserDirs.h"
 
@@ -31,6 +32,7 @@ private:
     }
     static void put(const QString &path, const QByteArray &content)
     {
+        keepFuzzSeed("credentials", content);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(content), content.size());

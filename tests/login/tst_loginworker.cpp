@@ -133,10 +133,16 @@ void TestLoginWorker::classify_data()
     QTest::addColumn<int>("kind");
     QTest::newRow("0") << QByteArray("0") << false << int(LoginReply::Kind::Rejected);
     QTest::newRow("0 and more") << QByteArray("0http://x") << false << int(LoginReply::Kind::Rejected);
-    QTest::newRow("h") << QByteArray("h") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("http") << QByteArray("http://x") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("https") << QByteArray("https://x/?ver=1") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("scheme in capitals") << QByteArray("HTTPS://x") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("scheme in mixed case") << QByteArray("Http://x") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("just h") << QByteArray("h") << false << int(LoginReply::Kind::LoginError);
+    for (const char *reply : {"hxxp://x", "help:x", "httpx://x", "http:x", "http:/x", "http//x", "https", "ftp://x",
+                              "javascript:alert(1)", "file:///etc/passwd"})
+        QTest::addRow("%s", reply) << QByteArray(reply) << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("other digit") << QByteArray("1") << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("space") << QByteArray(" http://x") << false << int(LoginReply::Kind::LoginError);
-    QTest::newRow("capital H") << QByteArray("Http://x") << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("empty") << QByteArray("") << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("no result") << QByteArray() << true << int(LoginReply::Kind::LoginError);
 }
@@ -167,7 +173,15 @@ void TestLoginWorker::outcomes_data()
                                     << zeroFilled("http://portal.example.com/home?id=7&ver=430&t=9");
     QTest::newRow("ver in host and path") << loginResultReply("http://server.example.com/driver?ver=12") << QString()
                                           << true << zeroFilled("http://server.example.com/driver?ver=430");
-    QTest::newRow("just h") << loginResultReply("h") << versionError << false << zeroFilled("h");
+    QTest::newRow("just h") << loginResultReply("h") << loginError << false << untouched;
+    QTest::newRow("scheme merely begins with h") << loginResultReply("hxxp://portal.example.com/?ver=1") << loginError
+                                                 << false << untouched;
+    QTest::newRow("scheme in capitals") << loginResultReply("HTTP://portal.example.com/?ver=1") << QString() << true
+                                        << zeroFilled("HTTP://portal.example.com/?ver=430");
+    // The browser side reads the buffer as GBK.
+    QTest::newRow("Chinese account in the address") << loginResultReply("http://portal.example.com/home?user=\xE5\xBC\xA0\xE4\xB8\x89&amp;ver=1")
+                                                    << QString() << true
+                                                    << zeroFilled("http://portal.example.com/home?user=\xD5\xC5\xC8\xFD&ver=430");
     QTest::newRow("no ver parameter") << loginResultReply("http://portal.example.com/version/") << versionError << false
                                       << zeroFilled("http://portal.example.com/version/");
     // Replies are XML text: "&" in an address travels as "&amp;".
@@ -199,6 +213,18 @@ void TestLoginWorker::outcomes_data()
                                         << callFailed << false << untouched;
     }
     QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "") << callFailed << false << untouched;
+    QTest::newRow("HTTP 500, SOAP 1.1 fault") << httpReply("HTTP/1.1 500 Internal Server Error",
+                                                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                                           "<soap:Fault><faultcode>soap:VersionMismatch</faultcode></soap:Fault>"
+                                                           "</soap:Body></soap:Envelope>")
+                                              << callFailed << false << untouched;
+    QTest::newRow("error page full of terminal escapes") << httpReply("HTTP/1.1 503 Service Unavailable",
+                                                                      QByteArray("\x1B[2J\x1B]0;owned\x07\r\n").repeated(3000), "")
+                                                         << callFailed << false << untouched;
+    QTest::newRow("negative Content-Length") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: -1\r\n\r\ngone")
+                                             << callFailed << false << untouched;
+    QTest::newRow("huge Content-Length") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 18446744073709551615\r\n\r\n")
+                                         << callFailed << false << untouched;
     QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>h</body></html>", "Content-Type: text/html\r\n")
                                    << callFailed << false << untouched;
     QTest::newRow("200 with empty body") << httpReply("HTTP/1.1 200 OK", "") << callFailed << false << untouched;
@@ -234,6 +260,9 @@ void TestLoginWorker::outcomes()
     const QByteArray written = QByteArray::fromStdString(report.str());
     QCOMPARE(!written.isEmpty(), message == QString::fromUtf8(Strings::LoginCallFailed));
     QVERIFY(!written.contains("s3cr"));
+    // What the service sent reaches standard error cut short, and never as terminal controls.
+    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()));
+    QVERIFY(!written.contains('\x1B') && !written.contains('\x07') && !written.contains('\r'));
 }
 
 void TestLoginWorker::sendsTheSessionStrings()
@@ -254,7 +283,7 @@ void TestLoginWorker::nullPortalBufferPostsWithoutStoring_data()
 {
     QTest::addColumn<QByteArray>("address");
     QTest::newRow("with ver") << QByteArray("http://portal.example.com/?ver=1");
-    QTest::newRow("without ver") << QByteArray("h");
+    QTest::newRow("without ver") << QByteArray("http://portal.example.com/");
 }
 
 void TestLoginWorker::nullPortalBufferPostsWithoutStoring()

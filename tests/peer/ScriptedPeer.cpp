@@ -1,5 +1,7 @@
 #include "ScriptedPeer.h"
 
+#include "FuzzSeeds.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -80,6 +82,11 @@ ScriptedPeer::Answer ScriptedPeer::reply(const QByteArray &bytes)
 ScriptedPeer::Answer ScriptedPeer::replyThenStall(const QByteArray &bytes)
 {
     return Answer(Answer::Kind::ReplyThenStall, bytes);
+}
+
+ScriptedPeer::Answer ScriptedPeer::trickle(const QByteArray &bytes, int intervalMs)
+{
+    return Answer(Answer::Kind::Trickle, bytes, intervalMs);
 }
 
 ScriptedPeer::Answer ScriptedPeer::silent()
@@ -258,6 +265,8 @@ bool ScriptedPeer::waitUntilClosedByClient(int socket)
 
 void ScriptedPeer::serve(int socket, const Answer &answer)
 {
+    if (!answer.bytes().isEmpty())
+        keepFuzzSeed("reply", answer.bytes());
     const QByteArray request = readRequest(socket);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -275,6 +284,13 @@ void ScriptedPeer::serve(int socket, const Answer &answer)
     case Answer::Kind::ReplyThenStall:
         sendAll(socket, answer.bytes());
         waitUntilClosedByClient(socket);
+        break;
+    case Answer::Kind::Trickle:
+        for (const char byte : answer.bytes()) {
+            pollfd wake{m_wakeRead, POLLIN, 0};
+            if (::poll(&wake, 1, answer.intervalMs()) != 0 || !sendAll(socket, QByteArray(1, byte)))
+                break;
+        }
         break;
     case Answer::Kind::Silent:
         waitUntilClosedByClient(socket);

@@ -13,8 +13,8 @@
 // It listens on 127.0.0.1 at a port of the system's choosing and serves every connection on a
 // thread of its own. For each connection it first reads the whole request (the header block,
 // then as many body bytes as its Content-Length says), records those bytes exactly as they
-// arrived, and then does what the current Answer says: write bytes given literally by the test,
-// stay silent, close, or reset. The answer in force when a connection is accepted is the one it
+// arrived, and then does what the current Answer says: write bytes given literally by the test
+// (at once, or a byte at a time), stay silent, close, or reset. The answer in force when a connection is accepted is the one it
 // gets; setAnswer() changes it for the connections that follow.
 //
 //     ScriptedPeer peer(ScriptedPeer::reply("HTTP/1.1 404 Not Found\r\n\r\n"));
@@ -31,21 +31,27 @@ public:
     class Answer
     {
     public:
-        enum class Kind { Reply, ReplyThenStall, Silent, CloseEarly, Reset };
+        enum class Kind { Reply, ReplyThenStall, Trickle, Silent, CloseEarly, Reset };
         Kind kind() const { return m_kind; }
         const QByteArray &bytes() const { return m_bytes; }
+        int intervalMs() const { return m_intervalMs; }
 
     private:
         friend class ScriptedPeer;
-        Answer(Kind kind, QByteArray bytes) : m_kind(kind), m_bytes(std::move(bytes)) {}
+        Answer(Kind kind, QByteArray bytes, int intervalMs = 0)
+            : m_kind(kind), m_bytes(std::move(bytes)), m_intervalMs(intervalMs) {}
         Kind m_kind;
         QByteArray m_bytes;
+        int m_intervalMs;
     };
 
     // Writes the bytes, then closes the connection (the client reads them, then end of file).
     static Answer reply(const QByteArray &bytes);
     // Writes the bytes and then keeps the connection open without another byte: a stalled reply.
     static Answer replyThenStall(const QByteArray &bytes);
+    // Writes the bytes one at a time, intervalMs apart, then closes: a reply that never stalls
+    // long enough for a receive time-out, yet takes as long as it likes.
+    static Answer trickle(const QByteArray &bytes, int intervalMs);
     // Never answers; keeps the connection open until the client closes it or the peer ends.
     static Answer silent();
     // Closes the connection without a byte of reply.

@@ -1,3 +1,4 @@
+#include "FaultReport.h"
 #include "LoginCall.h"
 #include "LoginServiceProxy.h"
 #include "ReplyText.h"
@@ -44,6 +45,10 @@ private slots:
     void secondCallStartsClean();
     void boundedTimeoutsByDefault();
     void abortCallEndsAStalledCallAtOnce();
+    void deadlineEndsATricklingReply();
+    void faultReportIsPrintable_data();
+    void faultReportIsPrintable();
+    void faultReportOfAHostileErrorPage();
 
 private:
     LoginServiceTimeouts m_defaultTimeouts;
@@ -315,8 +320,16 @@ void TestLoginProxy::replies_data()
                                            << SOAP_OK << QByteArray("h") << QByteArray();
     QTest::newRow("envelope element in the response") << soap12Reply(loginResponse("<soap:Value>x</soap:Value>"))
                                                       << SOAP_TAG_MISMATCH << null << QByteArray();
-    QTest::newRow("UTF-8 and references to bytes") << loginResultReply("\xC3\xA9&amp;&#233;&#x4E2D;") << SOAP_OK
-                                                   << QByteArray("\xE9&\xE9\x2D") << QByteArray();
+    QTest::newRow("UTF-8 and references to bytes") << loginResultReply("\xC3\xA9&amp;&#233;") << SOAP_OK
+                                                   << QByteArray("\xE9&\xE9") << QByteArray();
+    // Services send GBK bytes as the Latin-1 characters of its bytes; real characters above
+    // U+00FF become their GBK bytes, not their low byte.
+    QTest::newRow("Latin-1 form of GBK bytes") << loginResultReply("\xC3\x95\xC3\x85\xC3\x88\xC3\xBD") << SOAP_OK
+                                               << QByteArray("\xD5\xC5\xC8\xFD") << QByteArray();
+    QTest::newRow("characters above U+00FF as GBK") << loginResultReply("u=\xE5\xBC\xA0\xE4\xB8\x89&#x4E2D;\xC3\xA9") << SOAP_OK
+                                                    << QByteArray("u=\xD5\xC5\xC8\xFD\xD6\xD0\xE9") << QByteArray();
+    QTest::newRow("character GBK lacks") << loginResultReply("a\xF0\x9F\x98\x80" "b") << SOAP_OK << QByteArray("a?b")
+                                         << QByteArray();
     QTest::newRow("Latin-1 declared") << httpReply("HTTP/1.1 200 OK",
                                                    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
                                                    "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
@@ -360,6 +373,16 @@ void TestLoginProxy::replies_data()
     QTest::newRow("SOAP 1.1 fault children Client") << soap12Reply("<soap:Fault><faultcode>soap:Client</faultcode>"
                                                                    "<faultstring>bad</faultstring></soap:Fault>")
                                                     << SOAP_CLI_FAULT << null << QByteArray();
+    // What a service with SOAP 1.2 switched off answers, as a fault status.
+    const QByteArray soap11Fault = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                   "<soap:Fault><faultcode>soap:VersionMismatch</faultcode>"
+                                   "<faultstring>Possible SOAP version mismatch</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    for (const char *status : {"500 Internal Server Error", "400 Bad Request", "202 Accepted"}) {
+        QTest::addRow("SOAP 1.1 fault in status %.3s", status)
+            << httpReply(QByteArray("HTTP/1.1 ") + status, soap11Fault, "Content-Type: text/xml; charset=utf-8\r\n")
+            << SOAP_VERSIONMISMATCH << null << QByteArray();
+    }
     QTest::newRow("fault in status 500") << httpReply("HTTP/1.1 500 Internal Server Error", bodyOf(fault12("soap:Receiver")))
                                          << SOAP_SVR_FAULT << null << QByteArray("refused here");
     QTest::newRow("unknown Body element") << soap12Reply("<Other xmlns=\"urn:other\"/>") << SOAP_TAG_MISMATCH << null
@@ -379,6 +402,22 @@ void TestLoginProxy::replies_data()
                                                  << QByteArray();
     QTest::newRow("500 with empty body") << httpReply("HTTP/1.1 500 Internal Server Error", "") << 500 << null
                                          << QByteArray();
+    // The announced length is refused before anything of that size is set aside.
+    for (const char *length : {"-1", "-9223372036854775808", "18446744073709551615", "99999999999999999999999",
+                               "65537", "1e3", "0x10", ""}) {
+        for (const char *status : {"404 Not Found", "200 OK"}) {
+            QTest::addRow("Content-Length \"%s\", status %.3s", length, status)
+                << QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + length + "\r\n\r\nbody" << SOAP_LENGTH
+                << null << QByteArray();
+        }
+    }
+    const QByteArray longAddress = "http://portal.example.com/home?ver=1&amp;next=" + QByteArray(8000, 'a');
+    QTest::newRow("portal address of some kilobytes") << loginResultReply(longAddress) << SOAP_OK
+                                                      << QByteArray(longAddress).replace("&amp;", "&") << QByteArray();
+    const QByteArray oversized = loginResultReply(QByteArray(LoginServiceProxy::kMaxReplyBytes, 'h'));
+    QTest::newRow("reply over the size limit") << oversized << SOAP_LENGTH << null << QByteArray();
+    QTest::newRow("reply over the size limit, no length") << QByteArray(oversized).replace("Content-Length:", "X-Length:")
+                                                          << SOAP_LENGTH << null << QByteArray();
     QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", QByteArray("\x1F\x8B\x08\x00", 4),
                                        "Content-Encoding: gzip\r\n")
                           << SOAP_ZLIB_ERROR << null << QByteArray();
@@ -402,6 +441,8 @@ void TestLoginProxy::replies()
         QCOMPARE(QByteArray(proxy.soap_fault_string()), faultString);
         QCOMPARE(faultReport(proxy).split('\n').value(1), '"' + faultString + '"');
     }
+    if (result == SOAP_LENGTH)
+        QVERIFY(faultReport(proxy).contains("\"The reply is larger than 65536 bytes\""));
     if (QByteArray(QTest::currentDataTag()) == "fault Sender with subcode")
         QVERIFY(QByteArray(proxy.soap_fault_subcode()).endsWith(":Bad"));
     if (QByteArray(QTest::currentDataTag()) == "fault Receiver")
@@ -503,6 +544,7 @@ void TestLoginProxy::boundedTimeoutsByDefault()
     QCOMPARE(defaults.connectMs, 10000);
     QCOMPARE(defaults.sendMs, 30000);
     QCOMPARE(defaults.receiveMs, 30000);
+    QCOMPARE(defaults.callMs, 30000);
     LoginServiceProxy::setTimeouts(defaults);
     LoginServiceProxy proxy;
     // The runtime reads negative values as microseconds.
@@ -530,6 +572,72 @@ void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
     // Once aborted, the proxy connects no more.
     QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_TCP_ERROR);
     QCOMPARE(peer.connectionCount(), 1);
+}
+
+void TestLoginProxy::deadlineEndsATricklingReply()
+{
+    // Every byte comes well within the receive time-out; the whole call's deadline ends it.
+    LoginServiceProxy::setTimeouts({2000, 2000, 2000, 1500});
+    ScriptedPeer peer(ScriptedPeer::trickle(loginResultReply("http://portal/?ver=1"), 100));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_EOF);
+    QVERIFY2(clock.elapsed() < 20000, "the reply was read to its end");
+    QCOMPARE(faultReport(proxy), QByteArray("SOAP 1.2 fault SOAP-ENV:Sender[no subcode]\n"
+                                            "\"The login call took longer than 1500 ms\"\n"
+                                            "Detail: deadline of the whole call\n"));
+}
+
+void TestLoginProxy::faultReportIsPrintable_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QByteArray>("printable");
+    QTest::newRow("text, tab and line feed kept") << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n") << 100
+                                                  << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n");
+    QTest::newRow("terminal escape") << QByteArray("\x1B[2J\x1B]0;title\x07") << 100
+                                     << QByteArray("\\x1B[2J\\x1B]0;title\\x07");
+    QTest::newRow("carriage return, NUL, DEL") << QByteArray("a\rb\0c\x7F", 6) << 100 << QByteArray("a\\x0Db\\x00c\\x7F");
+    QTest::newRow("C1 as UTF-8 and as a byte") << QByteArray("\xC2\x9B" "1m\x9B" "2m") << 100
+                                               << QByteArray("\\xC2\\x9B" "1m\\x9B" "2m");
+    QTest::newRow("UTF-8 and Latin-1 text kept") << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9") << 100
+                                                 << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9");
+    QTest::newRow("cut at the limit") << QByteArray("abcdefghij") << 4
+                                      << QByteArray("abcd\n[6 more bytes of the report left out]\n");
+    QTest::newRow("cut before a character, not in it") << QByteArray("ab\xE5\xBC\xA0") << 4
+                                                       << QByteArray("ab\n[3 more bytes of the report left out]\n");
+    QTest::newRow("cut before an escape, not in it") << QByteArray("abc\x1B") << 5
+                                                     << QByteArray("abc\n[1 more bytes of the report left out]\n");
+}
+
+void TestLoginProxy::faultReportIsPrintable()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(int, maxBytes);
+    QFETCH(QByteArray, printable);
+    QCOMPARE(QByteArray::fromStdString(FaultReport::printable(report.toStdString(), std::size_t(maxBytes))), printable);
+}
+
+void TestLoginProxy::faultReportOfAHostileErrorPage()
+{
+    // An error page as big as a reply may be, full of terminal escapes, becomes the detail.
+    QByteArray page;
+    while (page.size() < 60000)
+        page += "\x1B[31mdown\x1B[0m\r\n";
+    ScriptedPeer peer(ScriptedPeer::reply(httpReply("HTTP/1.1 503 Service Unavailable", page, "Content-Type: text/plain\r\n")));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    QCOMPARE(callLogin(proxy, "", "demo", "pw").result, 503);
+    std::ostringstream out;
+    proxy.streamFaultReport(out);
+    const QByteArray written = QByteArray::fromStdString(out.str());
+    QVERIFY2(written.startsWith("Error 503 fault"), written.left(300).constData());
+    QVERIFY(written.contains("\\x1B[31mdown\\x1B[0m\\x0D\n"));
+    QVERIFY(!written.contains('\x1B') && !written.contains('\r'));
+    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()));
+    QVERIFY(written.endsWith(" more bytes of the report left out]\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLoginProxy)

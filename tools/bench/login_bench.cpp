@@ -2,6 +2,9 @@
 // exchange, as the worker does) against the scripted peer, and, in the same run and interleaved
 // with them, a plain-socket client that sends the same request bytes and reads the same reply.
 // Prints both medians and their ratio; the target is a ratio of at most 1.5.
+// Then the reader's cost of hostile replies: CPU time of one call against an attribute bomb (one
+// response element with as many attributes as fit), at the reply size limit and far above it;
+// the target is under a second each.
 //
 // Usage: login_bench [exchanges]   (default 2000)
 
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -26,16 +30,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool proxyExchange()
+// One login call as the worker makes it.
+int loginCall(LoginServiceProxy &proxy, _ns1__CheckUserRegisterCodeResponse &response)
 {
     char company[] = "", account[] = "\xB2\xE2\xCA\xD4", password[] = "pa&<>\"ss";
-    LoginServiceProxy proxy;
     _ns1__CheckUserRegisterCode request;
     request.EntName = company;
     request.strLoginId = account;
     request.strPwd = password;
+    return proxy.CheckUserRegisterCode(&request, response);
+}
+
+bool proxyExchange()
+{
+    LoginServiceProxy proxy;
     _ns1__CheckUserRegisterCodeResponse response;
-    return proxy.CheckUserRegisterCode(&request, response) == SOAP_OK && response.CheckUserRegisterCodeResult;
+    return loginCall(proxy, response) == SOAP_OK && response.CheckUserRegisterCodeResult;
 }
 
 // Sends the bytes and reads the reply to its end (the peer closes after it).
@@ -59,6 +69,51 @@ qsizetype plainExchange(quint16 port, const QByteArray &request)
     }
     ::close(s);
     return received;
+}
+
+// One response element carrying as many attributes with distinct short names as fit in a reply
+// of about totalBytes.
+QByteArray attributeBomb(qsizetype totalBytes, int *attributes)
+{
+    const QByteArray frame = loginResultReply("http://portal.example.com/?ver=1");
+    QByteArray names;
+    *attributes = 0;
+    while (frame.size() + names.size() + 16 < totalBytes) {
+        names += " a" + QByteArray::number(*attributes, 36) + "=\"\"";
+        ++*attributes;
+    }
+    return loginResultReply("http://portal.example.com/?ver=1")
+        .replace("<CheckUserRegisterCodeResponse ", "<CheckUserRegisterCodeResponse" + names + " ")
+        .replace(QByteArray("Content-Length: ") + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4),
+                 QByteArray("Content-Length: ") + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4 + names.size()));
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+void hostileReplyCost()
+{
+    std::printf("hostile replies, CPU time of the call (target under 1000 ms each):\n");
+    const struct { const char *name; qsizetype bytes; } bombs[] = {
+        {"attribute bomb at the size limit", qsizetype(LoginServiceProxy::kMaxReplyBytes)},
+        {"attribute bomb of 1 MiB", 1 << 20},
+    };
+    for (const auto &bomb : bombs) {
+        int attributes = 0;
+        const QByteArray reply = attributeBomb(bomb.bytes, &attributes);
+        ScriptedPeer peer(ScriptedPeer::reply(reply));
+        qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+        LoginServiceProxy proxy;
+        _ns1__CheckUserRegisterCodeResponse response;
+        const double start = threadCpuMs();
+        const int result = loginCall(proxy, response);
+        std::printf("  %-34s %8lld bytes, %6d attributes: result %d, %8.1f ms\n", bomb.name,
+                    static_cast<long long>(reply.size()), attributes, result, threadCpuMs() - start);
+    }
 }
 
 } // namespace
@@ -104,5 +159,6 @@ int main(int argc, char **argv)
     std::printf("proxy median:        %8.1f us\n", proxy);
     std::printf("plain socket median: %8.1f us\n", plain);
     std::printf("ratio:               %8.2f (target at most 1.50)\n", proxy / plain);
+    hostileReplyCost();
     return 0;
 }

@@ -115,13 +115,17 @@ public:
 
 private:
     QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(m_stage.port()); }
-    QByteArray address() const { return m_site->homeAddress(QString::fromLatin1(kAccount), m_loginTime); }
+    // A fresh address for every login: its ticket is good once, for a short while.
+    QByteArray address() const
+    {
+        return m_site->homeAddress(QString::fromLatin1(kAccount), QDateTime::currentSecsSinceEpoch());
+    }
     QByteArray loginReply() const { return loginResultReply(xmlEscaped(address())); }
     std::pair<int, QByteArray> page(const QByteArray &target) const
     {
-        PortalSite::Page page = m_site->page(target);
-        const qsizetype body = page.html.lastIndexOf("</body>");
-        return {page.status, body < 0 ? page.html + kBeacon : page.html.insert(body, kBeacon)};
+        PortalSite::Page page = m_site->page({"GET", target, {}, {}}, QDateTime::currentSecsSinceEpoch());
+        const qsizetype body = page.body.lastIndexOf("</body>");
+        return {page.status, body < 0 ? page.body + kBeacon : page.body.insert(body, kBeacon)};
     }
     // The address as Quorvel opens it: its version rewritten to the client's.
     QByteArray openedAddress() const
@@ -138,7 +142,6 @@ private:
     AccountBook m_accounts;
     PortalStage m_stage;
     std::unique_ptr<PortalSite> m_site;
-    qint64 m_loginTime = QDateTime::currentSecsSinceEpoch();
     WindowWatch m_watch;
     std::unique_ptr<IsolatedSession> m_caches;   // holds Quorvel's caches across its runs
     Figures m_quorvel, m_chromium;

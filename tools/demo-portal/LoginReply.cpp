@@ -4,7 +4,7 @@
 #include "GbkText.h"
 #include "PortalSite.h"
 
-QByteArray loginReply(const AccountBook &accounts, const PortalSite &site, const char *account,
+QByteArray loginReply(const AccountBook &accounts, PortalSite &site, const char *account,
                       const char *password, qint64 loginTime)
 {
     if (!account || !password || !accounts.admits(account, password))

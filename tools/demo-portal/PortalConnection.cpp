@@ -1,5 +1,6 @@
 #include "PortalConnection.h"
 
+#include "ContentLength.h"
 #include "GbkText.h"
 #include "LoginReply.h"
 #include "PortalServer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -66,6 +68,8 @@ PortalConnection::PortalConnection(const PortalServer &server) : m_soap(m_servic
     m_soap->socket_flags = MSG_NOSIGNAL;
     m_parseHeaders = m_soap->fparse;
     m_soap->fparse = parseHeaders;
+    m_parseHeader = m_soap->fparsehdr;
+    m_soap->fparsehdr = parseHeader;
     m_sendBytes = m_soap->fsend;
     m_soap->fsend = sendBytes;
     m_soap->fget = getPage;
@@ -82,6 +86,8 @@ void PortalConnection::serve(int socket)
     m_method.clear();
     m_status = 0;
     m_detail.clear();
+    m_cookie.clear();
+    m_authorization.clear();
     m_bodyLeft = Unframed;
     m_soap->path[0] = '\0';
     m_soap->socket = socket;
@@ -101,7 +107,7 @@ void PortalConnection::serve(int socket)
         m_detail = "fault=" + RequestLog::quoted(reason ? reason : "");
     }
 
-    m_server.log().write(m_method, m_soap->path, m_status, m_detail);
+    m_server.log().write(m_method, PortalSite::loggedTarget(m_soap->path), m_status, m_detail);
     m_service.destroy();
     soap_force_closesock(m_soap);
 }
@@ -123,7 +129,7 @@ void PortalConnection::answerFailedRequest()
     case SOAP_STOP: // a page went out from getPage or headPage
         return;
     case 404:
-        sendPage(404, m_server.site().notFoundPage().html, m_method != "HEAD");
+        sendPage(m_server.site().notFoundPage(), m_method != "HEAD");
         return;
     default:
         if (m_soap->error >= SOAP_STOP)
@@ -164,27 +170,50 @@ int PortalConnection::parseHeaders(struct soap *soap)
     return SOAP_OK;
 }
 
+int PortalConnection::parseHeader(struct soap *soap, const char *key, const char *value)
+{
+    // Refused before the toolkit takes it in: it reads "-1" as the largest length there is.
+    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, MaxRequestBytes))
+        return senderFault(soap, "The request is too large");
+    PortalConnection &self = of(soap);
+    if (soap_tag_cmp(key, "Cookie") == 0)
+        self.m_cookie = value;
+    else if (soap_tag_cmp(key, "Authorization") == 0)
+        self.m_authorization = value;
+    return self.m_parseHeader(soap, key, value);
+}
+
 int PortalConnection::getPage(struct soap *soap)
 {
-    PortalConnection &self = of(soap);
-    const PortalSite::Page page = self.m_server.site().page(soap->path);
-    return self.sendPage(page.status, page.html, true);
+    return answerPage(soap, "GET");
 }
 
 int PortalConnection::headPage(struct soap *soap)
 {
-    PortalConnection &self = of(soap);
-    return self.sendPage(self.m_server.site().page(soap->path).status, QByteArray(), false);
+    return answerPage(soap, "HEAD");
 }
 
-int PortalConnection::sendPage(int status, const QByteArray &html, bool withBody)
+int PortalConnection::answerPage(struct soap *soap, const QByteArray &method)
 {
-    m_soap->http_content = "text/html; charset=utf-8";
-    if (soap_response(m_soap, SOAP_FILE + status)
-        || (withBody && soap_send_raw(m_soap, html.constData(), static_cast<size_t>(html.size())))
-        || soap_end_send(m_soap))
-        return m_soap->error;
-    return SOAP_OK;
+    PortalConnection &self = of(soap);
+    const PortalSite::Page page = self.m_server.site().page(
+        {method, soap->path, self.m_cookie, self.m_authorization}, QDateTime::currentSecsSinceEpoch());
+    self.m_detail = page.detail;
+    return self.sendPage(page, method == "GET");
+}
+
+int PortalConnection::sendPage(const PortalSite::Page &page, bool withBody)
+{
+    const QByteArray headers = page.headers.join("\r\n");
+    m_soap->http_content = page.contentType.constData();
+    m_soap->http_extra_header = headers.isEmpty() ? nullptr : headers.constData();
+    const bool failed = soap_response(m_soap, SOAP_FILE + page.status)
+        || (withBody && soap_send_raw(m_soap, page.body.constData(), static_cast<size_t>(page.body.size())))
+        || soap_end_send(m_soap);
+    // Both point into this page, which does not outlive the call.
+    m_soap->http_content = nullptr;
+    m_soap->http_extra_header = nullptr;
+    return failed ? m_soap->error : SOAP_OK;
 }
 
 size_t PortalConnection::receiveBytes(struct soap *soap, char *buffer, size_t length)

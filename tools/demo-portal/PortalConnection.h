@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortalSite.h"
 #include "soapCheckUserLoginSoapService.h"
 
 #include <QByteArray>
@@ -25,12 +26,14 @@ public:
 
 private:
     static int parseHeaders(struct soap *soap);
+    static int parseHeader(struct soap *soap, const char *key, const char *value);
     static int getPage(struct soap *soap);
     static int headPage(struct soap *soap);
     static int sendBytes(struct soap *soap, const char *data, size_t length);
     static size_t receiveBytes(struct soap *soap, char *buffer, size_t length);
 
-    int sendPage(int status, const QByteArray &html, bool withBody);
+    static int answerPage(struct soap *soap, const QByteArray &method);
+    int sendPage(const PortalSite::Page &page, bool withBody);
     void answerFailedRequest();
     void answerBadMessage();
 
@@ -38,12 +41,17 @@ private:
     struct soap *const m_soap;
     const PortalServer &m_server;
     int (*m_parseHeaders)(struct soap *);
+    int (*m_parseHeader)(struct soap *, const char *, const char *);
     int (*m_sendBytes)(struct soap *, const char *, size_t);
     size_t (*m_receiveBytes)(struct soap *, char *, size_t) = nullptr;
 
     // Body bytes still to come from the socket, when the request gave a Content-Length.
     static constexpr size_t Unframed = static_cast<size_t>(-1);
     size_t m_bodyLeft = Unframed;
+
+    // The request headers that the web site looks at.
+    QByteArray m_cookie;
+    QByteArray m_authorization;
 
     // What the log line of the current request says.
     QByteArray m_method;

@@ -38,7 +38,7 @@ public:
     void run(const std::function<bool()> &stopRequested);
 
     const AccountBook &accounts() const { return m_accounts; }
-    const PortalSite &site() const { return *m_site; }
+    PortalSite &site() const { return *m_site; }
     RequestLog &log() const { return m_log; }
 
 private:
