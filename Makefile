@@ -2,7 +2,8 @@
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
 # make bench the benchmarks: the login exchange (proxy against a plain socket client on loopback),
-#            start to login dialog shown (against a bare Qt dialog), login reply to portal painted
+#            start to login dialog shown (against a bare Qt dialog, warm and cold, with the longest
+#            event-loop stall while it is up), login reply to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb
 # make package  the Debian package, build/quorvel_<version>_amd64.deb
 # make fuzz  the libFuzzer harnesses (tests/fuzz), built with clang in build-fuzz/, FUZZ_SECONDS

@@ -1,12 +1,10 @@
 #include "CQuorvelApp.h"
 
 #include "AfxMessageBox.h"
-#include "BrowserEngineStartup.h"
+#include "BrowserSide.h"
+#include "BrowserSideLoader.h"
 #include "CAboutDlg.h"
 #include "CLogin.h"
-#include "CMainFrame.h"
-#include "CQuorvelDoc.h"
-#include "CQuorvelView.h"
 #include "CommandLineInfo.h"
 #include "FrameWindow.h"
 #include "LoginSession.h"
@@ -34,9 +32,10 @@ int runLoginDialog(char *portalUrl)
 CQuorvelApp::CQuorvelApp()
     : WinApp()
     , m_loginStep(runLoginDialog)
-    , m_newDocument([]() -> Document * { return new CQuorvelDoc; })
-    , m_newFrame([]() -> FrameWindow * { return new CMainFrame; })
-    , m_newView([](QWidget *parent) -> View * { return new CQuorvelView(parent); })
+    // CQuorvelDoc, CMainFrame and CQuorvelView, from the browser library once it is loaded.
+    , m_newDocument([this] { return m_browserSide->newDocument(); })
+    , m_newFrame([this] { return m_browserSide->newFrame(); })
+    , m_newView([this](QWidget *parent) { return m_browserSide->newView(parent); })
 {
     // The login record is built on first use: touching it here builds it before this object,
     // so it is destroyed after this object, whatever the order of static construction.
@@ -61,9 +60,9 @@ bool CQuorvelApp::InitInstance()
         return false;
     }
 
-    // The browser engine starts in the background once the login dialog is on the screen, so
-    // that the portal does not wait for it after the login.
-    BrowserEngineStartup browserEngine;
+    // The browser side (its library, the engine) comes up in the background once the login
+    // dialog is on the screen, so that the portal does not wait for it after the login.
+    BrowserSideLoader browserEngine(m_szAppDir, []() -> char * { return theApp.GetPortalUrl(); });
     browserEngine.startInBackground();
 
     // Any ending of the login other than success ends the program here, without a message
@@ -81,6 +80,7 @@ bool CQuorvelApp::InitInstance()
         AfxMessageBox(QString::fromUtf8(Strings::OleInitFailed));
         return false;
     }
+    m_browserSide = browserEngine.browserSide();
 
     // Control hosting needs nothing of its own here: the view hosts the engine directly.
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class BrowserSide;
+
 // The application object: start-up in its fixed order, the portal address that the login
 // fills and the browser view opens, and the program directory under which the login dialog
 // finds its files. Exactly one exists: theApp.
@@ -39,6 +41,7 @@ public:
 
 private:
     LoginStep m_loginStep;
+    BrowserSide *m_browserSide = nullptr;   // the loaded browser library's side, after the login
     SingleDocTemplate::DocumentFactory m_newDocument;
     SingleDocTemplate::FrameFactory m_newFrame;
     SingleDocTemplate::ViewFactory m_newView;

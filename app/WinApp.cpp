@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "FileDialogFolder.h"
 #include "FrameWindow.h"
+#include "ImageFile.h"
 #include "RecentFileList.h"
 #include "ResourceIds.h"
 #include "SingleDocTemplate.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <QSettings>
 
 WinApp::WinApp()
@@ -23,7 +25,10 @@ WinApp::~WinApp() = default;
 
 void WinApp::InitApplication()
 {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/%1").arg(IDR_MAINFRAME)));
+    // Named by id alone: read as the PNG it is, so that neither the MIME database nor the image
+    // plugins are consulted to recognise it.
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(readImageFile(QStringLiteral(":/icons/%1").arg(IDR_MAINFRAME), "PNG"))));
 }
 
 bool WinApp::InitInstance()

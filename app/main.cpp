@@ -1,19 +1,21 @@
 #include "CQuorvelApp.h"
+#include "FontSetup.h"
 #include "QtTranslations.h"
-#include "WebEngineEnvironment.h"
+#include "SessionBus.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 
 // The platform's part of a run: the QApplication, the application object's start-up and,
-// only when that succeeded, the event loop.
+// only when that succeeded, the event loop. Nothing of the browser engine is loaded here: the
+// start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
-    // The engine reports its graphics set-up at every start; the program keeps no log.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Both under way while the application object comes up.
+    FontSetup fonts;
+    // Settled before anything uses the bus.
+    SessionBus sessionBus(250);
     QApplication application(argc, argv);
+    sessionBus.settle();
     installChineseQtTexts(application);
 
     theApp.InitApplication();

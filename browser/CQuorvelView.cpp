@@ -1,6 +1,5 @@
 #include "CQuorvelView.h"
 
-#include "CQuorvelApp.h"
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "ResourceIds.h"
@@ -9,6 +8,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWebEngineProfile>
+
+namespace {
+
+char *(*g_portalUrl)() = nullptr;
+
+} // namespace
+
+void CQuorvelView::SetPortalUrlSource(char *(*portalUrl)())
+{
+    g_portalUrl = portalUrl;
+}
 
 CQuorvelView::CQuorvelView(QWidget *parent)
     : PortalView(QWebEngineProfile::defaultProfile(), parent)
@@ -29,7 +39,7 @@ void CQuorvelView::OnInitialUpdate()
     frame->move(rect.topLeft());
     frame->resize(rect.size() - decoration);
 
-    Navigate2(GbkText::toUnicode(QByteArray(theApp.GetPortalUrl())));
+    Navigate2(GbkText::toUnicode(QByteArray(g_portalUrl ? g_portalUrl() : "")));
 }
 
 bool CQuorvelView::OnCmdMsg(int nID)

@@ -12,6 +12,10 @@ class CQuorvelView : public PortalView, public View
 public:
     explicit CQuorvelView(QWidget *parent = nullptr);
 
+    // Where every view reads the portal address at its initial update: the application's
+    // GetPortalUrl, handed over when the program enters the browser library.
+    static void SetPortalUrlSource(char *(*portalUrl)());
+
     QWidget *widget() override;
     void OnInitialUpdate() override;
 

@@ -1,12 +1,14 @@
 #include "BitmapButton.h"
 
+#include "ImageFile.h"
+
 #include <QPainter>
 
 namespace {
 
 QPixmap bitmap(int id)
 {
-    return QPixmap(QStringLiteral(":/bitmaps/%1").arg(id));
+    return QPixmap::fromImage(readImageFile(QStringLiteral(":/bitmaps/%1").arg(id), "BMP"));
 }
 
 } // namespace

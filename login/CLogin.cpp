@@ -5,6 +5,7 @@
 #include "CredentialsFile.h"
 #include "DialogUnits.h"
 #include "GbkText.h"
+#include "ImageFile.h"
 #include "KeyStoreJob.h"
 #include "LoginAttempt.h"
 #include "LoginInput.h"
@@ -240,8 +241,8 @@ void CLogin::showEvent(QShowEvent *event)
 
 void CLogin::paintEvent(QPaintEvent *)
 {
-    // Read afresh for every paint, so a replaced file shows at once.
-    const QImage background(QFile::decodeName(m_szBackgroundPath));
+    // Read afresh for every paint, so a replaced file shows at once; a bitmap, as its name says.
+    const QImage background = readImageFile(QFile::decodeName(m_szBackgroundPath), "BMP");
     if (background.isNull())
         return;
     QPainter painter(this);

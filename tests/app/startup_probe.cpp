@@ -16,7 +16,6 @@
 #include "ResourceIds.h"
 #include "SingleDocTemplate.h"
 #include "View.h"
-#include "WebEngineEnvironment.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -81,8 +80,6 @@ bool PellwardSafe()
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     theApp.InitApplication();
 

@@ -1,14 +1,39 @@
-#include "BrowserEngineStartup.h"
+#include "BrowserSideLoader.h"
 #include "EngineHelpers.h"
-#include "WebEngineEnvironment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
-// The browser engine's start-up on its own. The engine comes up once per process, so the cases
-// run in this order: the first one sees the engine come up.
+namespace {
+
+char g_portalUrl[500];
+
+char *portalUrl()
+{
+    return g_portalUrl;
+}
+
+// The folder the library is loaded from: this program's, where the build puts a link to it.
+std::string programFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + '/';
+}
+
+// Whether this process has mapped a file whose name ends so.
+bool mapped(const char *fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + fileName + '\n');
+}
+
+} // namespace
+
+// The browser side's start-up as the program runs it: the library loaded from beside the
+// program at the first paint, then the engine in it. The engine comes up once per process, so
+// the cases run in this order: the first one sees it all come up.
 class TestBrowserEngineStartup : public QObject
 {
     Q_OBJECT
@@ -25,17 +50,20 @@ private:
 
 void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 {
-    BrowserEngineStartup startup;
-    QSignalSpy finished(&startup, &BrowserEngineStartup::finished);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
+    QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startInBackground();
     spin(300);
-    QVERIFY2(engineHelperProcesses().isEmpty(), "the engine came up before any window was painted");
+    QVERIFY2(!mapped("libQuorvelBrowser.so"), "the browser library came in before any window was painted");
+    QVERIFY2(!mapped("libQt6WebEngineCore.so.6"), "the engine came in before any window was painted");
+    QVERIFY(engineHelperProcesses().isEmpty());
 
     QWidget first;
     first.resize(200, 100);
     first.show();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(mapped("libQuorvelBrowser.so"));
     QVERIFY(!engineHelperProcesses().isEmpty());
 
     // Other windows, and asking for the outcome again and again, change nothing: the outcome
@@ -47,14 +75,15 @@ void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
     first.show();
     spin(300);
     QVERIFY(startup.waitUntilStarted());
+    QVERIFY(startup.browserSide());
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);
 }
 
 void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 {
-    BrowserEngineStartup startup;
-    QSignalSpy finished(&startup, &BrowserEngineStartup::finished);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
+    QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startInBackground();
     startup.stop();
     QWidget window;
@@ -64,13 +93,14 @@ void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
     QCOMPARE(finished.count(), 0);
     // Stopped stays stopped: the outcome is no engine.
     QVERIFY(!startup.waitUntilStarted());
+    QVERIFY(!startup.browserSide());
     QCOMPARE(finished.count(), 0);
 }
 
 void TestBrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 {
-    BrowserEngineStartup startup;
-    QSignalSpy finished(&startup, &BrowserEngineStartup::finished);
+    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
+    QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);
     QVERIFY(startup.waitUntilStarted());
@@ -79,8 +109,6 @@ void TestBrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     TestBrowserEngineStartup test;
     return QTest::qExec(&test, argc, argv);

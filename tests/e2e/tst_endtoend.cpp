@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -28,12 +30,14 @@ private slots:
     // In this order: the second start needs the account remembered by the login before it.
     void wrongPasswordKeepsTheDialog();
     void loginOpensThePortalMaximised();
+    void secondStartHasTheFieldsFilled_data();
     void secondStartHasTheFieldsFilled();
+    void silentSessionBusStillShowsTheDialog();
     // Only with QUORVEL_KEYRING_MODE=locked (a registration of its own).
     void lockedKeyringNeverHoldsTheLogin();
 
 private:
-    bool startQuorvel();
+    bool startQuorvel(const QStringList &environment = {});
     std::optional<XDisplay::Window> waitForLoginDialog();
     std::optional<XDisplay::Window> windowTitled(const QString &title);
     bool waitForKeys(xcb_window_t window);
@@ -100,7 +104,7 @@ void TestEndToEnd::initTestCase()
     // neither reads nor overwrites the one of the build tree.
     QVERIFY(m_programDir.isValid());
     QVERIFY(QDir(m_programDir.path()).mkpath(QStringLiteral("Res")));
-    for (const char *file : {"Quorvel", "libPellwardDLL.so", "Res/LoginBG.bmp", "error"}) {
+    for (const char *file : {"Quorvel", "libPellwardDLL.so", "libQuorvelBrowser.so", "Res/LoginBG.bmp", "error"}) {
         const QString name = QString::fromLatin1(file);
         QVERIFY2(QFile::copy(binDir + u'/' + name, m_programDir.filePath(name)), file);
     }
@@ -125,7 +129,8 @@ void TestEndToEnd::cleanupTestCase()
     QVERIFY2(m_portal.stop(10000, &error), qPrintable(error));
 }
 
-bool TestEndToEnd::startQuorvel()
+// environment: "NAME=value" entries added to the user's.
+bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
 {
     // The environment of a user's session on X, with the two host settings at the demo portal.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -133,6 +138,8 @@ bool TestEndToEnd::startQuorvel()
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(m_portal.hostSetting()));
     environment.insert(QStringLiteral("QUORVEL_PORTAL_HOST"), QString::fromLatin1(m_portal.hostSetting()));
+    for (const QString &entry : extraEnvironment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     m_quorvel = std::make_unique<ProgramProcess>();
     QString error;
     if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(), environment,
@@ -250,7 +257,10 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_w
     QVERIFY2(waitFor([&] { return (colours = m_display->distinctColours(frame->id, pageArea)) > 32; },
                      PortalTimeoutMs),
              failure(qPrintable(QStringLiteral("the portal page was not painted (%1 colours)").arg(colours))));
-    screenshot(QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction()));
+    QString name = QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    screenshot(name);
     *portalWindow = frame->id;
 }
 
@@ -373,16 +383,26 @@ void TestEndToEnd::loginOpensThePortalMaximised()
     closeAndVerifyExit(portalWindow);
 }
 
+// Each row starts the program again with the fields filled; the second on an X server without
+// OpenGL for the program (as some remote and VNC servers are): the portal composites in software.
+void TestEndToEnd::secondStartHasTheFieldsFilled_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("OpenGL") << QStringList();
+    QTest::newRow("no OpenGL") << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=none")};
+}
+
 void TestEndToEnd::secondStartHasTheFieldsFilled()
 {
+    QFETCH(QStringList, environment);
     QVERIFY2(QFile::exists(m_programDir.filePath(QStringLiteral("data.dat"))),
              "nothing remembered: loginOpensThePortalMaximised runs first");
     const qsizetype mark = m_portal.requests().size();
-    QVERIFY(startQuorvel());
+    QVERIFY(startQuorvel(environment));
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
-    screenshot(QStringLiteral("remembered"));
+    screenshot(QStringLiteral("remembered-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     // Enter alone: only an account and password both filled in, and right, get the portal.
     QVERIFY2(enterUntilLoginAsked(mark), failure("the remembered password never came"));
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
@@ -390,6 +410,34 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     if (QTest::currentTestFailed())
         return;
     closeAndVerifyExit(portalWindow);
+    // With OpenGL or without, nothing of Qt's on standard error. The engine's one line about its
+    // sandbox (off for the superuser) and the log lines of the engine's own Chromium, which has
+    // its say at times as it shuts down ("[pid:tid:time:LEVEL:file(line)] ..."), aside.
+    const QRegularExpression chromiumLog(QStringLiteral("^\\[\\d+:\\d+:[^\\]]*\\] "));
+    QStringList qtLines;
+    for (const QString &line : QString::fromUtf8(m_quorvel->output()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line != QLatin1String("Sandboxing disabled by user.") && !chromiumLog.match(line).hasMatch())
+            qtLines << line;
+    }
+    QVERIFY2(qtLines.isEmpty(), qPrintable(qtLines.join(u'\n')));
+}
+
+// A session bus that takes connections and never answers (as a hung bus does): the program
+// runs as if there were none, and the dialog comes up at once instead of after the bus
+// library's 25-second time-out at its first window.
+void TestEndToEnd::silentSessionBusStillShowsTheDialog()
+{
+    QTemporaryDir busDir;
+    QLocalServer silentBus;
+    QVERIFY(silentBus.listen(busDir.filePath(QStringLiteral("bus"))));
+    QVERIFY(startQuorvel({QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + silentBus.fullServerName()}));
+    QDeadlineTimer shown(15000);
+    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    QVERIFY2(dialog && !shown.hasExpired(), failure("no login dialog taking key presses while the bus is silent"));
+    QVERIFY(silentBus.hasPendingConnections());
+    screenshot(QStringLiteral("silent-bus"));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    verifyCleanExit();
 }
 
 void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()

@@ -17,6 +17,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 app=$prefix/lib/quorvel
 check "program in lib/quorvel" test -x "$app/Quorvel"
 check "companion library beside it" test -f "$app/libPellwardDLL.so"
+check "browser library beside it" test -f "$app/libQuorvelBrowser.so"
+check "program links nothing of the browser engine" \
+    sh -c "! readelf -d '$app/Quorvel' | grep -q 'NEEDED.*WebEngine'"
 check "login background in Res/" test -f "$app/Res/LoginBG.bmp"
 check "error page beside it" test -f "$app/error"
 check "program finds the companion library in its folder" \
@@ -41,7 +44,7 @@ for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins 
     check "package depends on $package" grep -q "\b$package\b" <<<"$depends"
 done
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/quorvel ./usr/lib/quorvel/Quorvel ./usr/lib/quorvel/libPellwardDLL.so \
+for file in ./usr/bin/quorvel ./usr/lib/quorvel/Quorvel ./usr/lib/quorvel/libPellwardDLL.so ./usr/lib/quorvel/libQuorvelBrowser.so \
             ./usr/lib/quorvel/Res/LoginBG.bmp ./usr/lib/quorvel/error \
             ./usr/share/applications/quorvel.desktop ./usr/share/icons/hicolor/256x256/apps/quorvel.png; do
     check "package holds $file" grep -q " $file\$" <<<"$contents"

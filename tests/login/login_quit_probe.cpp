@@ -5,7 +5,6 @@
 
 #include "CLogin.h"
 #include "CQuorvelApp.h"
-#include "WebEngineEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,8 +60,6 @@ void quit(const QString &how)
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const QString how = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("button");
 

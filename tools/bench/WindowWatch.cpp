@@ -29,7 +29,10 @@ WindowWatch::WindowWatch()
         throw std::runtime_error("the X server has no Damage extension");
     }
     m_root = DefaultRootWindow(m_display);
-    XSelectInput(m_display, m_root, SubstructureNotifyMask);
+    // Structure events of the root too: a program answers a ping by sending it there with them.
+    XSelectInput(m_display, m_root, SubstructureNotifyMask | StructureNotifyMask);
+    m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    m_ping = XInternAtom(m_display, "_NET_WM_PING", False);
     m_damage = XDamageCreate(m_display, m_root, XDamageReportNonEmpty);
     XSync(m_display, False);
 }
@@ -93,6 +96,29 @@ std::optional<WindowWatch::Shown> WindowWatch::waitForPaintedTopLevel(Clock::tim
                 return shown;
             }
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowWatch::Clock::duration> WindowWatch::ping(unsigned long window, Clock::time_point deadline)
+{
+    const long serial = ++m_pingSerial;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = m_protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = long(m_ping);
+    request.xclient.data.l[1] = serial;   // in place of a time stamp: tells the answers apart
+    request.xclient.data.l[2] = long(window);
+    const Clock::time_point sent = Clock::now();
+    XSendEvent(m_display, window, False, NoEventMask, &request);
+    XFlush(m_display);
+    XEvent event;
+    while (next(&event, deadline)) {
+        if (event.type == ClientMessage && event.xclient.message_type == m_protocols
+            && event.xclient.data.l[0] == long(m_ping) && event.xclient.data.l[1] == serial)
+            return Clock::now() - sent;
     }
     return std::nullopt;
 }

@@ -38,6 +38,9 @@ public:
     // The next top-level window (not override-redirect) to be mapped and then painted; none
     // when the deadline passes first.
     std::optional<Shown> waitForPaintedTopLevel(Clock::time_point deadline);
+    // How long the window's program takes to answer a _NET_WM_PING: its event loop's delay; none
+    // when it has not answered by the deadline.
+    std::optional<Clock::duration> ping(unsigned long window, Clock::time_point deadline);
     // Waits until no top-level window of the screen is mapped any more.
     bool waitForNoTopLevel(Clock::time_point deadline);
 
@@ -49,5 +52,7 @@ private:
     Display *m_display = nullptr;
     unsigned long m_root = 0;
     unsigned long m_damage = 0;
+    unsigned long m_protocols = 0, m_ping = 0;
+    long m_pingSerial = 0;
     int m_damageEvent = 0;
 };

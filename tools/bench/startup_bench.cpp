@@ -5,17 +5,31 @@
 // A third program, the bare dialog loading the browser engine's libraries as Quorvel does but
 // never calling them (bare_dialog_engine), shows what the engine costs any program before its
 // first window. The programs take turns, in a rotating order; the first round warms the file
-// cache and is not counted. Prints every run, the medians and the ratio of Quorvel to the bare
-// dialog; the target is at most 1.5.
+// cache and is not counted.
 //
-// Usage (on an X server, e.g. xvfb-run -a):
-//   startup_bench [--rounds N] [--reference PROGRAM] [--quorvel FOLDER]
-//     --rounds     default 20
-//     --reference  the program to compare with (default the bare dialog)
-//     --quorvel    the program folder to run Quorvel from (default: this build's bin/)
+// Two variants: warm (the files are in the page cache, as at a second start) and cold (before
+// every start, the page cache of every file any of the programs maps is dropped with
+// posix_fadvise(POSIX_FADV_DONTNEED), and mincore tells how much of it stayed: pages that
+// running processes, the X server and this one among them, map cannot be dropped).
+//
+// While each dialog is up, its event loop is pinged (_NET_WM_PING, answered by the program's
+// user-interface thread) back to back for a while: the longest answer is the longest stall, for
+// the whole time and for the time from 300 ms after the first paint on (Quorvel brings up the
+// browser engine in the background then). Prints every run, the medians, the ratios of Quorvel
+// to the bare dialog (target at most 1.5, warm and cold) and the stalls (targets: at most 100 ms
+// while the dialog is up, none over 20 ms from 300 ms after the first paint).
+//
+// Usage (on an X server, e.g. tests/support/x-server.sh):
+//   startup_bench [--rounds N] [--cold-rounds N] [--watch MS] [--reference PROGRAM] [--quorvel FOLDER]
+//     --rounds       warm rounds, default 16
+//     --cold-rounds  cold rounds, default 8 (0: none)
+//     --watch        how long each dialog's event loop is pinged, default 2500 ms
+//     --reference    the program to compare with (default the bare dialog)
+//     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 
 #include "ChildProcess.h"
 #include "IsolatedSession.h"
+#include "PageCache.h"
 #include "Statistics.h"
 #include "WindowWatch.h"
 
@@ -23,9 +37,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,25 +54,69 @@ double milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+struct Samples
+{
+    std::vector<double> mapped, painted, stall, lateStall;
+};
+
 struct Program
 {
     const char *name;
     std::string path;         // the program, or the folder to copy when copyFolder
     bool copyFolder;          // Quorvel runs from a copy of its folder, with the session's own files
-    std::vector<double> mapped, painted;
+    Samples warm, cold;
 };
 
-bool runOnce(WindowWatch &watch, Program &program, bool counted)
+struct Run
+{
+    bool cold = false;
+    bool counted = true;
+    int watchMs = 2500;
+    std::set<std::string> *mappedFiles = nullptr;   // the files every program maps, collected here
+    PageCache::Residency *residency = nullptr;      // after the drop, for a cold run
+};
+
+// Pings the window's event loop back to back until the watch ends: the longest answer of all,
+// and of those sent from 300 ms after the first paint on.
+std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Shown &shown, int watchMs)
+{
+    const auto late = shown.painted + std::chrono::milliseconds(300);
+    const auto end = shown.painted + std::chrono::milliseconds(watchMs);
+    double longest = 0, longestLate = 0;
+    while (Clock::now() < end) {
+        const Clock::time_point sent = Clock::now();
+        const std::optional<Clock::duration> answer = watch.ping(shown.window, sent + std::chrono::seconds(10));
+        const double ms = answer ? milliseconds(*answer) : 10000.0;
+        longest = std::max(longest, ms);
+        if (sent >= late)
+            longestLate = std::max(longestLate, ms);
+        if (!answer)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {longest, longestLate};
+}
+
+bool runOnce(WindowWatch &watch, Program &program, const Run &run)
 {
     IsolatedSession session;
     const std::string executable =
         program.copyFolder ? session.copyProgramFolder(program.path) + "/Quorvel" : program.path;
     const std::string folder = executable.substr(0, executable.rfind('/'));
+    if (run.cold)
+        *run.residency = PageCache::drop(*run.mappedFiles);
 
     watch.discard();
     ChildProcess child({executable}, session.environment(), folder, session.path("program.log"));
     const std::optional<WindowWatch::Shown> shown = watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
+    std::pair<double, double> stalls;
+    if (shown)
+        stalls = watchStalls(watch, *shown, run.watchMs);
     const bool alive = child.running();
+    if (alive && !run.cold) {
+        // Quorvel's folder is a fresh copy each time: its own files are those of this run.
+        PageCache::addMappedFiles(child.pid(), *run.mappedFiles);
+    }
     child.stop();
     watch.waitForNoTopLevel(Clock::now() + std::chrono::seconds(5));
     if (!shown || !alive) {
@@ -65,19 +126,55 @@ bool runOnce(WindowWatch &watch, Program &program, bool counted)
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
-    std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms  (%dx%d)%s\n", program.name, mapped, painted, shown->width,
-                shown->height, counted ? "" : "  [warm-up, not counted]");
+    std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
+                program.name, mapped, painted, stalls.first, stalls.second, shown->width, shown->height,
+                run.counted ? "" : "  [warm-up, not counted]");
+    if (run.cold && run.residency->pages)
+        std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
+                    100.0 * double(run.residency->resident) / double(run.residency->pages));
     std::fflush(stdout);
-    if (counted) {
-        program.mapped.push_back(mapped);
-        program.painted.push_back(painted);
+    if (run.counted) {
+        Samples &samples = run.cold ? program.cold : program.warm;
+        samples.mapped.push_back(mapped);
+        samples.painted.push_back(painted);
+        samples.stall.push_back(stalls.first);
+        samples.lateStall.push_back(stalls.second);
     }
     return true;
 }
 
+double largest(const std::vector<double> &samples)
+{
+    return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+}
+
+double smallest(const std::vector<double> &samples)
+{
+    return samples.empty() ? 0 : *std::min_element(samples.begin(), samples.end());
+}
+
+void report(const char *variant, const std::vector<Program> &programs)
+{
+    std::printf("%s: medians (smallest-largest):\n", variant);
+    for (const Program &program : programs) {
+        const Samples &s = std::string(variant) == "warm" ? program.warm : program.cold;
+        std::printf("  %-22s painted %7.1f ms (%.1f-%.1f)  longest stall %6.1f ms (worst %.1f), after 300 ms %6.1f ms "
+                    "(worst %.1f)\n",
+                    program.name, median(s.painted), smallest(s.painted), largest(s.painted), median(s.stall),
+                    largest(s.stall), median(s.lateStall), largest(s.lateStall));
+    }
+}
+
+double ratio(const std::vector<double> &of, const std::vector<double> &to)
+{
+    return median(to) > 0 ? median(of) / median(to) : 0;
+}
+
 struct Options
 {
-    int rounds = 20;
+    int rounds = 16;
+    int coldRounds = 8;
+    int watchMs = 2500;
     std::string reference = BARE_DIALOG_PATH;
     std::string quorvel = QUORVEL_PROGRAM_DIR;
 };
@@ -88,6 +185,10 @@ Options parse(int argc, char **argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--rounds"))
             options.rounds = std::max(2, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--cold-rounds"))
+            options.coldRounds = std::max(0, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--watch"))
+            options.watchMs = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--reference"))
             options.reference = argv[i + 1];
         else if (!std::strcmp(argv[i], "--quorvel"))
@@ -108,24 +209,38 @@ int main(int argc, char **argv)
         std::vector<Program> programs{{"reference", options.reference, false, {}, {}},
                                       {"bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {}},
                                       {"Quorvel", options.quorvel, true, {}, {}}};
-        std::printf("start to login dialog shown: %d rounds (the first not counted); reference %s\n", options.rounds,
-                    options.reference.c_str());
-        for (int round = 0; round < options.rounds; ++round) {
+        std::set<std::string> mappedFiles;
+        PageCache::Residency residency;
+        std::printf("start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
+                    options.rounds, options.coldRounds, options.reference.c_str());
+        for (int round = 0; round < options.rounds + options.coldRounds; ++round) {
+            Run run;
+            run.cold = round >= options.rounds;
+            run.counted = round > 0;
+            run.watchMs = options.watchMs;
+            run.mappedFiles = &mappedFiles;
+            run.residency = &residency;
+            if (round == options.rounds)
+                std::printf("cold (%zu files dropped from the page cache before every start):\n", mappedFiles.size());
             // A rotating order spreads any drift of the machine over all of them.
             for (size_t i = 0; i < programs.size(); ++i) {
-                if (!runOnce(watch, programs[(round + i) % programs.size()], round > 0))
+                if (!runOnce(watch, programs[(round + i) % programs.size()], run))
                     return 1;
             }
         }
-        std::printf("medians:\n");
-        for (const Program &program : programs) {
-            std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms\n", program.name, median(program.mapped),
-                        median(program.painted));
-        }
-        const double reference = median(programs[0].painted);
-        std::printf("ratio, bare dialog + engine to reference: %.2f\n", median(programs[1].painted) / reference);
-        std::printf("ratio, Quorvel to reference (first paint): %.2f (target at most 1.50)\n",
-                    median(programs[2].painted) / reference);
+        report("warm", programs);
+        if (options.coldRounds)
+            report("cold", programs);
+        std::printf("ratio, bare dialog + engine to reference: warm %.2f, cold %.2f\n",
+                    ratio(programs[1].warm.painted, programs[0].warm.painted),
+                    ratio(programs[1].cold.painted, programs[0].cold.painted));
+        std::printf("ratio, Quorvel to reference (first paint): warm %.2f, cold %.2f (target at most 1.50)\n",
+                    ratio(programs[2].warm.painted, programs[0].warm.painted),
+                    ratio(programs[2].cold.painted, programs[0].cold.painted));
+        std::printf("Quorvel's longest stall while the dialog is up: %.1f ms warm, %.1f ms cold (target at most 100); "
+                    "from 300 ms after the first paint: %.1f ms warm, %.1f ms cold (target at most 20)\n",
+                    largest(programs[2].warm.stall), largest(programs[2].cold.stall),
+                    largest(programs[2].warm.lateStall), largest(programs[2].cold.lateStall));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;

@@ -1,0 +1,30 @@
+#pragma once
+
+// The desktop session's message bus, asked once at start, before any window: a bus that accepts
+// connections but never answers would hold the accessibility bridge at the first window (and
+// every later call on the bus, the keyring's included) for the bus library's whole time-out,
+// 25 seconds each. When it does not answer within the bound, the program runs as if the session
+// had no bus.
+class SessionBus
+{
+public:
+    // Begins asking the bus named by DBUS_SESSION_BUS_ADDRESS in the background; returns at once.
+    explicit SessionBus(int boundMs);
+    // Waits for the answer (at most the bound from the start). When the bus stayed silent, takes
+    // it away for the rest of the run; when it answered, begins the application's connection to
+    // it in the background. Once the application object exists, before the first window and
+    // before anything else uses the bus.
+    void settle();
+
+    SessionBus(const SessionBus &) = delete;
+    SessionBus &operator=(const SessionBus &) = delete;
+    ~SessionBus();
+
+    // Whether the bus at this address answers the first step of a connection within boundMs.
+    // True for an address that cannot be asked this way (the bus library decides then).
+    static bool answers(const char *address, int boundMs);
+
+private:
+    struct Probe;
+    Probe *m_probe;
+};

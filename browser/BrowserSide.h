@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+class Document;
+class FrameWindow;
+class QWidget;
+class View;
+
+// The browser side as the program reaches it once it has loaded the browser library: the
+// engine's start-up and the classes the document template binds. Virtual calls only, so that
+// the program needs none of the library's symbols when it is linked.
+class BrowserSide
+{
+public:
+    virtual ~BrowserSide() = default;
+
+    // Begins the engine's start-up on the user-interface thread; done(ok) follows once the
+    // engine can show pages (true) or has failed to (false). The engine comes up once per
+    // process: asked again, done follows with that outcome.
+    virtual void startEngine(std::function<void(bool ok)> done) = 0;
+    // Ends the start-up, whatever its state: done is not called any more, and the hidden page
+    // goes with its process (once the engine is up it has done its work).
+    virtual void endEngineStartup() = 0;
+
+    virtual Document *newDocument() = 0;
+    virtual FrameWindow *newFrame() = 0;
+    virtual View *newView(QWidget *parent) = 0;
+};
+
+// What the program hands over when it enters the library.
+struct BrowserSideSettings
+{
+    // Where the view reads the portal address (the application's buffer) at its initial update.
+    char *(*portalUrl)() = nullptr;
+    // No OpenGL context to share: the engine and its views composite in software.
+    bool softwareCompositing = false;
+};
+
+// The library's one entry, looked up by this name: prepares the engine for the process and
+// returns the browser side, which lives as long as the process. Call once, on the
+// user-interface thread, before any view exists.
+using BrowserSideEntry = BrowserSide *(*)(const BrowserSideSettings &settings);
+inline constexpr char kBrowserSideEntryName[] = "QuorvelBrowserSide";
