@@ -22,7 +22,7 @@ WindowWatch::WindowWatch()
     XSetErrorHandler(ignoreError);
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
-        throw std::runtime_error("no X display: run under Xvfb (xvfb-run -a)");
+        throw std::runtime_error("no X display: run under Xvfb (tests/support/x-server.sh)");
     int damageError = 0;
     if (!XDamageQueryExtension(m_display, &m_damageEvent, &damageError)) {
         XCloseDisplay(m_display);

@@ -13,7 +13,7 @@
 // Prints every run, the medians and the ratios; the targets are at most 1.0 (time) and 1.2
 // (memory).
 //
-// Usage (on an X server, e.g. xvfb-run -a):
+// Usage (on an X server, e.g. tests/support/x-server.sh):
 //   portal_bench [--rounds N] [--dwell MS] [--quorvel FOLDER] [--warm-caches]
 //     --rounds       default 7
 //     --dwell        how long the login dialog stays up before typing starts; default 2000
