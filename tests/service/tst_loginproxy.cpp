@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,6 +74,19 @@ private:
 };
 
 namespace {
+
+// Whether the name stands for 127.0.0.1 here: a bare system root may have no /etc/hosts at all.
+bool namesLoopback(const char *name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0)
+        return false;
+    const bool loopback = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    freeaddrinfo(found);
+    return loopback;
+}
 
 // Latin-1 bytes of the account: "测试" in GBK.
 const QByteArray kGbkAccount("\xB2\xE2\xCA\xD4");
@@ -756,6 +770,8 @@ void TestLoginProxy::tlsCertificates()
     QFETCH(QByteArray, caFile);
     QFETCH(int, result);
     QFETCH(QByteArray, reason);
+    if (host == "localhost" && !namesLoopback(host.constData()))
+        QSKIP("no name for the loopback address on this machine (no localhost in /etc/hosts)");
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     TlsFront front(certificate, key, peer.port());
     qputenv("QUORVEL_LOGIN_HOST", "https://" + host + ':' + QByteArray::number(front.port()));
