@@ -98,6 +98,7 @@ void BrowserSideLoader::load()
         if (m_entry)
             EnginePrefetch::prefetchSince(before);
         QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
+        m_workerDone.store(true, std::memory_order_release);
     }));
     m_worker->start();
 }
@@ -167,6 +168,7 @@ void BrowserSideLoader::joinWorker()
     if (!m_worker)
         return;
     m_worker->wait();
+    m_workerDone.load(std::memory_order_acquire);
     GraphicsShareContext::releaseAtExit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,9 @@ private:
     char *(*m_portalUrl)();
     State m_state = State::Idle;
     std::unique_ptr<QThread> m_worker;
+    // Set by the worker as its last step and read once it has been joined: Qt's own waiting
+    // for a thread is not seen by the sanitizers, this release and acquire is.
+    std::atomic<bool> m_workerDone{false};
     // Written by the worker, read once it has been joined.
     void *m_entry = nullptr;
     bool m_context = false;
