@@ -5,10 +5,18 @@
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
-// xkb.h names a member "explicit", a C++ keyword.
+// xkb.h names a member "explicit", a C++ keyword, so the keyword is renamed while it is read;
+// clang warns of a macro that hides a keyword, which is the point here.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 #include <cstdlib>
 

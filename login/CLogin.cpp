@@ -30,7 +30,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 
 namespace {
@@ -58,7 +57,7 @@ QString text(const char *utf8)
 // Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
 void setProgramFilePath(char (&buffer)[256], const char *name)
 {
-    std::snprintf(buffer, sizeof buffer, "%s%s", theApp.m_szAppDir, name);
+    qstrncpy(buffer, (QByteArray(theApp.m_szAppDir) + name).constData(), sizeof buffer);
 }
 
 QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)

@@ -501,7 +501,6 @@ void TestDocView::messageBoxPlacedOverItsOwner_data()
 {
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QRect>("placed");
-    const QSize box(300, 100);
     // A screen of 1280 × 1024 whose top 30 pixels a panel takes.
     QTest::newRow("centred over the login dialog") << QRect(335, 373, 609, 278) << QRect(490, 462, 300, 100);
     QTest::newRow("owner smaller than the box") << QRect(600, 500, 100, 50) << QRect(500, 475, 300, 100);

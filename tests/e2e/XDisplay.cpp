@@ -45,7 +45,7 @@ xcb_atom_t XDisplay::atom(const char *name)
 {
     auto reply = owned(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QByteArray XDisplay::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)

@@ -91,18 +91,6 @@ bool namesLoopback(const char *name)
 // Latin-1 bytes of the account: "测试" in GBK.
 const QByteArray kGbkAccount("\xB2\xE2\xCA\xD4");
 
-QByteArray requestFor(quint16 port, const QByteArray &body)
-{
-    return "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
-           "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
-           "User-Agent: gSOAP/2.8\r\n"
-           "Content-Type: application/soap+xml; charset=utf-8\r\n"
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-           "Connection: close\r\n"
-           "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
-           "\r\n" + body;
-}
-
 QByteArray bodyOf(const QByteArray &request)
 {
     return request.mid(request.indexOf("\r\n\r\n") + 4);

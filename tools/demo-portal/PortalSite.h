@@ -30,8 +30,8 @@ public:
         int status;                // HTTP status
         QByteArray body;           // UTF-8 HTML unless contentType says otherwise
         QByteArray contentType = "text/html; charset=utf-8";
-        QByteArrayList headers;    // further header lines, "Name: value"
-        QByteArray detail;         // what the request log adds: the account, a new session
+        QByteArrayList headers{};  // further header lines, "Name: value"
+        QByteArray detail{};       // what the request log adds: the account, a new session
     };
 
     // origin: scheme, host and port that the site's own addresses start with.
