@@ -7,7 +7,7 @@
 
 void AfxMessageBox(const QString &text)
 {
-    OwnedMessageBox box(QMessageBox::Warning, QString::fromUtf8(Strings::ProductName), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
+    OwnedMessageBox box(QMessageBox::Warning, QString::fromUtf8(Strings::ProductName), text,
+                        QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -34,7 +34,8 @@ void dropChosenNotes(QtMsgType type, const QMessageLogContext &context, const QS
 
 } // namespace
 
-BrowserSideLoader::BrowserSideLoader(const char *programFolder, char *(*portalUrl)(), QObject *parent)
+BrowserSideLoader::BrowserSideLoader(const char *programFolder, char *(*portalUrl)(),
+                                     QObject *parent)
     : QObject(parent)
     , m_folder(programFolder)
     , m_portalUrl(portalUrl)
@@ -62,7 +63,8 @@ bool BrowserSideLoader::eventFilter(QObject *watched, QEvent *event)
         const auto *window = qobject_cast<QWindow *>(watched);
         if (window && window->isExposed()) {
             QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, &BrowserSideLoader::startAfterPaint, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &BrowserSideLoader::startAfterPaint,
+                                      Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -61,11 +61,11 @@ private:
     std::unique_ptr<QThread> m_worker;
     // Set by the worker as its last step and read once it has been joined: Qt's own waiting
     // for a thread is not seen by the sanitizers, this release and acquire is.
-    std::atomic<bool> m_workerDone{false};
+    std::atomic<bool> m_workerDone { false };
     // Written by the worker, read once it has been joined.
     void *m_entry = nullptr;
     bool m_context = false;
-    bool m_contextOnThisThread = false;   // the window system makes contexts on this thread only
+    bool m_contextOnThisThread = false; // the window system makes contexts on this thread only
     std::string m_error;
     BrowserSide *m_side = nullptr;
     bool m_notesFiltered = false;

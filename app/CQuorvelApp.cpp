@@ -89,8 +89,8 @@ bool CQuorvelApp::InitInstance()
 
     if (!m_newDocument || !m_newFrame || !m_newView)
         return false;
-    AddDocTemplate(new SingleDocTemplate(IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), m_newDocument,
-                                         m_newFrame, m_newView));
+    AddDocTemplate(new SingleDocTemplate(IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate),
+                                         m_newDocument, m_newFrame, m_newView));
 
     CommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

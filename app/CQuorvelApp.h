@@ -34,14 +34,15 @@ public:
     // The classes the document template binds: CQuorvelDoc, CMainFrame and CQuorvelView by
     // default; a test may bind its own. A missing one makes the template fail to be created.
     void SetDocTemplateClasses(SingleDocTemplate::DocumentFactory newDocument,
-                               SingleDocTemplate::FrameFactory newFrame, SingleDocTemplate::ViewFactory newView);
+                               SingleDocTemplate::FrameFactory newFrame,
+                               SingleDocTemplate::ViewFactory newView);
 
-    char m_szPortalUrl[500];   // the portal address: terminated, at most 499 bytes
-    char m_szAppDir[256];      // the program's directory, ending in '/'
+    char m_szPortalUrl[500]; // the portal address: terminated, at most 499 bytes
+    char m_szAppDir[256]; // the program's directory, ending in '/'
 
 private:
     LoginStep m_loginStep;
-    BrowserSide *m_browserSide = nullptr;   // the loaded browser library's side, after the login
+    BrowserSide *m_browserSide = nullptr; // the loaded browser library's side, after the login
     SingleDocTemplate::DocumentFactory m_newDocument;
     SingleDocTemplate::FrameFactory m_newFrame;
     SingleDocTemplate::ViewFactory m_newView;

@@ -100,7 +100,8 @@ bool Document::DoFileSave()
 {
     QString path = m_strPathName;
     if (path.isEmpty()) {
-        QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8(Strings::SaveAsDialogTitle));
+        QFileDialog dialog(QApplication::activeWindow(),
+                           QString::fromUtf8(Strings::SaveAsDialogTitle));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDirectory(fileDialogFolder());
         dialog.setNameFilter(QString::fromUtf8(Strings::OpenDialogFilter));

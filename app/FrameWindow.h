@@ -12,7 +12,7 @@ class View;
 // Handed by the template to a frame it creates.
 struct CreateContext
 {
-    std::function<View *(QWidget *parent)> newView;   // may be empty: no view
+    std::function<View *(QWidget *parent)> newView; // may be empty: no view
     Document *document = nullptr;
 };
 
@@ -58,6 +58,6 @@ protected:
 private:
     QString m_strBaseTitle;
     View *m_pActiveView = nullptr;
-    QPointer<QWidget> m_pActiveViewWidget;   // the active view's widget: null once it is gone
+    QPointer<QWidget> m_pActiveViewWidget; // the active view's widget: null once it is gone
     QPointer<Document> m_pDocument;
 };

@@ -24,12 +24,14 @@ namespace GraphicsShareContext {
 
 bool offered()
 {
-    return QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL);
+    return QGuiApplicationPrivate::platformIntegration()->hasCapability(
+        QPlatformIntegration::OpenGL);
 }
 
 bool creatableOffThread()
 {
-    return QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::ThreadedOpenGL);
+    return QGuiApplicationPrivate::platformIntegration()->hasCapability(
+        QPlatformIntegration::ThreadedOpenGL);
 }
 
 bool create()

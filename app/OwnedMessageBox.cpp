@@ -2,8 +2,8 @@
 
 #include <QScreen>
 
-OwnedMessageBox::OwnedMessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
-                                 QWidget *owner)
+OwnedMessageBox::OwnedMessageBox(Icon icon, const QString &title, const QString &text,
+                                 StandardButtons buttons, QWidget *owner)
     : QMessageBox(icon, title, text, buttons, owner)
 {
 }

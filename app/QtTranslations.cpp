@@ -12,7 +12,7 @@ bool installChineseQtTexts(QCoreApplication &application)
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     bool all = true;
     // A catalogue is mapped, not read, so both cost next to nothing before the first window.
-    for (const char *catalogue : {"qtbase", "qtwebengine"}) {
+    for (const char *catalogue : { "qtbase", "qtwebengine" }) {
         auto *translator = new QTranslator(&application);
         if (translator->load(QLatin1String(catalogue) + QLatin1String("_zh_CN"), folder)) {
             QCoreApplication::installTranslator(translator);

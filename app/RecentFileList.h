@@ -22,7 +22,7 @@ public:
 
 private:
     QString m_strSection;
-    QString m_strEntryFormat;   // "%1" for the entry's number, from 1
+    QString m_strEntryFormat; // "%1" for the entry's number, from 1
     int m_nSize;
     QStringList m_arrNames;
 };

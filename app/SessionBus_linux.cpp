@@ -29,7 +29,8 @@ std::string addressValue(const std::string &entry, const char *key)
     size_t start = entry.find(':') + 1;
     while (start > 0 && start < entry.size()) {
         const size_t end = entry.find(',', start);
-        const std::string pair = entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string pair =
+            entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (pair.compare(0, wanted.size(), wanted) == 0)
             return pair.substr(wanted.size());
         if (end == std::string::npos)
@@ -43,10 +44,11 @@ std::string addressValue(const std::string &entry, const char *key)
 bool waitFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return false;
-        pollfd pfd{fd, events, 0};
+        pollfd pfd { fd, events, 0 };
         const int ready = poll(&pfd, 1, int(left));
         if (ready > 0)
             return true;
@@ -62,7 +64,8 @@ bool unixSocketAddress(const std::string &address, sockaddr_un *socketAddress, s
     size_t start = 0;
     while (start < address.size()) {
         const size_t end = address.find(';', start);
-        const std::string entry = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string entry =
+            address.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (entry.compare(0, 5, "unix:") == 0) {
             std::memset(socketAddress, 0, sizeof *socketAddress);
             socketAddress->sun_family = AF_UNIX;
@@ -70,9 +73,10 @@ bool unixSocketAddress(const std::string &address, sockaddr_un *socketAddress, s
             const std::string abstract = addressValue(entry, "abstract");
             const std::string &name = path.empty() ? abstract : path;
             if (!name.empty() && name.size() < sizeof socketAddress->sun_path - 1) {
-                const size_t offset = path.empty() ? 1 : 0;   // an abstract name starts with a NUL
+                const size_t offset = path.empty() ? 1 : 0; // an abstract name starts with a NUL
                 std::memcpy(socketAddress->sun_path + offset, name.data(), name.size());
-                *length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + name.size() + (offset ? 0 : 1));
+                *length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + name.size()
+                                    + (offset ? 0 : 1));
                 return true;
             }
         }

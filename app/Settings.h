@@ -7,8 +7,8 @@
 // with "https://" in front for TLS ("http://" in front means plain HTTP as well).
 namespace Settings {
 
-QByteArray loginHost();    // QUORVEL_LOGIN_HOST
-QByteArray portalHost();   // QUORVEL_PORTAL_HOST
+QByteArray loginHost(); // QUORVEL_LOGIN_HOST
+QByteArray portalHost(); // QUORVEL_PORTAL_HOST
 // QUORVEL_CA_FILE: a PEM file of certificate authorities trusted besides the system's own;
 // empty when unset.
 QByteArray caFile();

@@ -6,8 +6,9 @@
 #include "Strings.h"
 #include "View.h"
 
-SingleDocTemplate::SingleDocTemplate(int resourceId, const QString &docString, DocumentFactory newDocument,
-                                     FrameFactory newFrame, ViewFactory newView, QObject *parent)
+SingleDocTemplate::SingleDocTemplate(int resourceId, const QString &docString,
+                                     DocumentFactory newDocument, FrameFactory newFrame,
+                                     ViewFactory newView, QObject *parent)
     : QObject(parent)
     , m_nResourceId(resourceId)
     , m_strDocString(docString)
@@ -40,7 +41,7 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
     bool frameCreated = false;
     if (!m_pFrame) {
         FrameWindow *frame = m_newFrame ? m_newFrame() : nullptr;
-        CreateContext context{m_newView, m_pDocument};
+        CreateContext context { m_newView, m_pDocument };
         if (!frame || !frame->LoadFrame(GetDocString(windowTitle), &context)) {
             delete frame;
             discardCreated(documentCreated, false);

@@ -22,7 +22,15 @@ public:
     using ViewFactory = std::function<View *(QWidget *parent)>;
 
     // The seven newline-separated fields of the document string.
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
 
     SingleDocTemplate(int resourceId, const QString &docString, DocumentFactory newDocument,
                       FrameFactory newFrame, ViewFactory newView, QObject *parent = nullptr);
@@ -55,6 +63,6 @@ private:
     // Undoes what a failed OpenDocumentFile created.
     void discardCreated(bool documentCreated, bool frameCreated);
 
-    Document *m_pDocument = nullptr;      // a child of the template
-    QPointer<FrameWindow> m_pFrame;       // top level; the template deletes it, unless it went first
+    Document *m_pDocument = nullptr; // a child of the template
+    QPointer<FrameWindow> m_pFrame; // top level; the template deletes it, unless it went first
 };

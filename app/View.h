@@ -17,7 +17,11 @@ public:
     virtual void OnInitialUpdate() = 0;
     // The view's share of command routing, first in the frame's route (FrameWindow::OnCmdMsg).
     // True when the command was handled.
-    virtual bool OnCmdMsg(int id) { (void)id; return false; }
+    virtual bool OnCmdMsg(int id)
+    {
+        (void)id;
+        return false;
+    }
 
     Document *GetDocument() const { return m_pDocument; }
     void SetDocument(Document *document) { m_pDocument = document; }

@@ -27,8 +27,8 @@ void WinApp::InitApplication()
 {
     // Named by id alone: read as the PNG it is, so that neither the MIME database nor the image
     // plugins are consulted to recognise it.
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(readImageFile(QStringLiteral(":/icons/%1").arg(IDR_MAINFRAME), "PNG"))));
+    QApplication::setWindowIcon(QIcon(
+        QPixmap::fromImage(readImageFile(QStringLiteral(":/icons/%1").arg(IDR_MAINFRAME), "PNG"))));
 }
 
 bool WinApp::InitInstance()
@@ -52,8 +52,9 @@ void WinApp::SetRegistryKey(const QString &key)
 
 void WinApp::LoadStdProfileSettings(int maxMRU)
 {
-    m_pRecentFileList = std::make_unique<RecentFileList>(
-        QString::fromUtf8(Strings::RecentFileSection), QString::fromUtf8(Strings::RecentFileEntry), maxMRU);
+    m_pRecentFileList =
+        std::make_unique<RecentFileList>(QString::fromUtf8(Strings::RecentFileSection),
+                                         QString::fromUtf8(Strings::RecentFileEntry), maxMRU);
     QSettings profile(m_strRegistryKey, m_strAppTitle);
     m_pRecentFileList->ReadList(profile);
 }

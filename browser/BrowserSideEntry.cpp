@@ -18,7 +18,8 @@ public:
     {
         bool ok = false;
         if (m_startup.hasEnded(&ok)) {
-            QMetaObject::invokeMethod(&m_startup, [done, ok] { done(ok); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_startup, [done, ok] { done(ok); }, Qt::QueuedConnection);
             return;
         }
         QObject::connect(&m_startup, &BrowserEngineStartup::finished, &m_startup, std::move(done));
@@ -51,7 +52,8 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
         // Without a context to share, Qt Quick's OpenGL back end under the views would fail at
         // their first frame: they draw in software, and so does the engine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
     }
     CQuorvelView::SetPortalUrlSource(settings.portalUrl);
     // Lives as long as the process: the engine is not taken down before the program ends.

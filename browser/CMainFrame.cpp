@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+const int kIndicators[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
 
 struct KeyBinding
 {
@@ -26,20 +26,25 @@ struct KeyBinding
 // The frame's key table (IDR_MAINFRAME). Each key issues its command into the frame's route;
 // the ones that nobody handles do nothing.
 const KeyBinding kKeyTable[] = {
-    {ID_FILE_NEW, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
-    {ID_FILE_OPEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
-    {ID_FILE_SAVE, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
-    {ID_EDIT_UNDO, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-    {ID_EDIT_CUT, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-    {ID_EDIT_COPY, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-    {ID_EDIT_PASTE, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-    {ID_NEXT_PANE, {QKeySequence(Qt::Key_F6)}},
-    {ID_PREV_PANE, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+    { ID_FILE_NEW, { QKeySequence(Qt::CTRL | Qt::Key_N) } },
+    { ID_FILE_OPEN, { QKeySequence(Qt::CTRL | Qt::Key_O) } },
+    { ID_FILE_SAVE, { QKeySequence(Qt::CTRL | Qt::Key_S) } },
+    { ID_EDIT_UNDO,
+      { QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace) } },
+    { ID_EDIT_CUT,
+      { QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete) } },
+    { ID_EDIT_COPY,
+      { QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert) } },
+    { ID_EDIT_PASTE,
+      { QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert) } },
+    { ID_NEXT_PANE, { QKeySequence(Qt::Key_F6) } },
+    { ID_PREV_PANE, { QKeySequence(Qt::SHIFT | Qt::Key_F6) } },
 };
 
 bool isInKeyTable(const QKeyEvent *event)
 {
-    const QKeySequence key(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    const QKeySequence key(
+        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
     return std::any_of(std::begin(kKeyTable), std::end(kKeyTable),
                        [&key](const KeyBinding &binding) { return binding.keys.contains(key); });
 }
@@ -55,8 +60,9 @@ bool CMainFrame::PreCreateWindow()
 {
     if (!FrameWindow::PreCreateWindow())
         return false;
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     return true;
 }
 

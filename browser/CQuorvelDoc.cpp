@@ -5,9 +5,7 @@ CQuorvelDoc::CQuorvelDoc(QObject *parent)
 {
 }
 
-void CQuorvelDoc::Serialize(QIODevice &, bool)
-{
-}
+void CQuorvelDoc::Serialize(QIODevice &, bool) { }
 
 void CQuorvelDoc::SetTitle(const QString &)
 {

@@ -12,12 +12,21 @@
 
 namespace {
 
-struct StoreDeleter { void operator()(X509_STORE *store) const { X509_STORE_free(store); } };
-struct ContextDeleter { void operator()(X509_STORE_CTX *context) const { X509_STORE_CTX_free(context); } };
-struct CertificateDeleter { void operator()(X509 *certificate) const { X509_free(certificate); } };
+struct StoreDeleter
+{
+    void operator()(X509_STORE *store) const { X509_STORE_free(store); }
+};
+struct ContextDeleter
+{
+    void operator()(X509_STORE_CTX *context) const { X509_STORE_CTX_free(context); }
+};
+struct CertificateDeleter
+{
+    void operator()(X509 *certificate) const { X509_free(certificate); }
+};
 struct StackDeleter
 {
-    void operator()(STACK_OF(X509) *stack) const { sk_X509_pop_free(stack, X509_free); }
+    void operator()(STACK_OF(X509) * stack) const { sk_X509_pop_free(stack, X509_free); }
 };
 
 X509 *fromDer(const QSslCertificate &certificate)
@@ -61,7 +70,8 @@ bool chainsToCaFile(const QList<QSslCertificate> &chain, const QString &host, co
     }
 
     std::unique_ptr<X509_STORE_CTX, ContextDeleter> context(X509_STORE_CTX_new());
-    if (!context || X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()) != 1
+    if (!context
+        || X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()) != 1
         || X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1
         || !checkHost(X509_STORE_CTX_get0_param(context.get()), host))
         return false;

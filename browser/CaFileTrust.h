@@ -8,4 +8,5 @@
 // certificate authorities of the CA file setting alone: it chains to one of them, names host
 // (a name or an address) and is within its dates, each certificate at every step. Any doubt
 // (no file, an unreadable one, an empty chain or host) is a no.
-bool chainsToCaFile(const QList<QSslCertificate> &chain, const QString &host, const QString &caFile);
+bool chainsToCaFile(const QList<QSslCertificate> &chain, const QString &host,
+                    const QString &caFile);

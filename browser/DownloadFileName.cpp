@@ -5,8 +5,10 @@ QString sanitizedDownloadName(const QString &suggested, const QString &fallback)
     QString name;
     name.reserve(suggested.size());
     for (const QChar c : suggested) {
-        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-        name.append(c == QLatin1Char('/') || c == QLatin1Char('\\') || control ? QLatin1Char('_') : c);
+        const bool control =
+            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        name.append(c == QLatin1Char('/') || c == QLatin1Char('\\') || control ? QLatin1Char('_')
+                                                                               : c);
     }
     name = name.trimmed();
     qsizetype dots = 0;

@@ -22,11 +22,13 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
     , m_wndProgress(new QProgressBar(this))
     , m_btnCancel(new QPushButton(QString::fromUtf8(Strings::DownloadCancelButton), this))
     , m_btnOpen(new QPushButton(QString::fromUtf8(Strings::DownloadOpenButton), this))
-    , m_btnShowInFolder(new QPushButton(QString::fromUtf8(Strings::DownloadShowInFolderButton), this))
+    , m_btnShowInFolder(
+          new QPushButton(QString::fromUtf8(Strings::DownloadShowInFolderButton), this))
     , m_btnClose(new QPushButton(QString::fromUtf8(Strings::CloseButton), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(Strings::DownloadWindowTitle).arg(download->downloadFileName()));
+    setWindowTitle(
+        QString::fromUtf8(Strings::DownloadWindowTitle).arg(download->downloadFileName()));
     setMinimumWidth(420);
     m_stStatus->setWordWrap(true);
     m_btnCancel->setObjectName(QStringLiteral("cancel"));
@@ -35,7 +37,7 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *button : {m_btnOpen, m_btnShowInFolder, m_btnCancel, m_btnClose})
+    for (QPushButton *button : { m_btnOpen, m_btnShowInFolder, m_btnCancel, m_btnClose })
         buttons->addWidget(button);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(filePath(), this));
@@ -45,9 +47,12 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
 
     // The engine deletes the request with its profile; the window need not outlive it.
     connect(download, &QObject::destroyed, this, &QWidget::close);
-    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadWidget::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWidget::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadWidget::onStateChanged);
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this,
+            &DownloadWidget::updateProgress);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this,
+            &DownloadWidget::updateProgress);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+            &DownloadWidget::onStateChanged);
     connect(m_btnCancel, &QPushButton::clicked, download, &QWebEngineDownloadRequest::cancel);
     connect(m_btnOpen, &QPushButton::clicked, this, &DownloadWidget::openFile);
     connect(m_btnShowInFolder, &QPushButton::clicked, this, &DownloadWidget::showInFolder);
@@ -66,10 +71,12 @@ void DownloadWidget::updateProgress()
         m_wndProgress->setRange(0, 100);
         m_wndProgress->setValue(percent);
         m_stStatus->setText(QString::fromUtf8(Strings::DownloadProgressKnown)
-                                .arg(locale.toString(received), locale.toString(total)).arg(percent));
+                                .arg(locale.toString(received), locale.toString(total))
+                                .arg(percent));
     } else {
         m_wndProgress->setRange(0, 0);
-        m_stStatus->setText(QString::fromUtf8(Strings::DownloadProgressUnknown).arg(locale.toString(received)));
+        m_stStatus->setText(
+            QString::fromUtf8(Strings::DownloadProgressUnknown).arg(locale.toString(received)));
     }
 }
 
@@ -77,7 +84,7 @@ void DownloadWidget::onStateChanged()
 {
     const QWebEngineDownloadRequest::DownloadState state = m_pDownload->state();
     const bool running = state == QWebEngineDownloadRequest::DownloadRequested
-                         || state == QWebEngineDownloadRequest::DownloadInProgress;
+        || state == QWebEngineDownloadRequest::DownloadInProgress;
     const bool completed = state == QWebEngineDownloadRequest::DownloadCompleted;
     m_btnCancel->setVisible(running);
     m_btnOpen->setVisible(completed);
@@ -87,7 +94,8 @@ void DownloadWidget::onStateChanged()
     case QWebEngineDownloadRequest::DownloadCompleted:
         m_wndProgress->setRange(0, 100);
         m_wndProgress->setValue(100);
-        m_stStatus->setText(QString::fromUtf8(Strings::DownloadDone).arg(QDir::toNativeSeparators(filePath())));
+        m_stStatus->setText(
+            QString::fromUtf8(Strings::DownloadDone).arg(QDir::toNativeSeparators(filePath())));
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
         m_stStatus->setText(QString::fromUtf8(Strings::DownloadCancelled));
@@ -96,7 +104,8 @@ void DownloadWidget::onStateChanged()
         // The engine keeps an interrupted download's bytes for a resumption this window does
         // not offer.
         QFile::remove(partialDownloadPath(filePath()));
-        m_stStatus->setText(QString::fromUtf8(Strings::DownloadFailed).arg(m_pDownload->interruptReasonString()));
+        m_stStatus->setText(
+            QString::fromUtf8(Strings::DownloadFailed).arg(m_pDownload->interruptReasonString()));
         break;
     default:
         break;

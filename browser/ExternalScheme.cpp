@@ -8,8 +8,8 @@
 namespace {
 
 const char *const kEngineSchemes[] = {
-    "http", "https", "file", "data", "about", "blob", "filesystem", "javascript", "qrc",
-    "view-source", "chrome", "chrome-error", "devtools", "ws", "wss",
+    "http", "https",       "file",   "data",         "about",    "blob", "filesystem", "javascript",
+    "qrc",  "view-source", "chrome", "chrome-error", "devtools", "ws",   "wss",
 };
 
 } // namespace

@@ -101,6 +101,8 @@ void FindBar::showResult(const QWebEngineFindTextResult &result)
     else if (result.numberOfMatches() == 0)
         m_stMatches->setText(QString::fromUtf8(Strings::FindNoMatch));
     else
-        m_stMatches->setText(QString::fromUtf8(Strings::FindMatches).arg(result.activeMatch()).arg(result.numberOfMatches()));
+        m_stMatches->setText(QString::fromUtf8(Strings::FindMatches)
+                                 .arg(result.activeMatch())
+                                 .arg(result.numberOfMatches()));
     adjustSize();
 }

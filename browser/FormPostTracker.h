@@ -15,7 +15,10 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
     // pageUrl: the address the page shows now. A POST answered with a redirect ends on a page
     // fetched with GET, which reloads safely.
-    bool isPostAnswer(const QUrl &pageUrl) const { return !m_lastPost.isEmpty() && pageUrl == m_lastPost; }
+    bool isPostAnswer(const QUrl &pageUrl) const
+    {
+        return !m_lastPost.isEmpty() && pageUrl == m_lastPost;
+    }
 
 private:
     // The page's last request for itself, when it was a POST.

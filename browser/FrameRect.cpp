@@ -3,7 +3,7 @@
 namespace {
 constexpr int kMaxWidth = 1000;
 constexpr int kMaxHeight = 600;
-}
+} // namespace
 
 QRect centredFrameRect(const QSize &available)
 {

@@ -56,8 +56,8 @@ bool indicatorOn(xcb_connection_t *connection, xcb_atom_t atom, bool *found)
 {
     xcb_xkb_get_named_indicator_reply_t *reply = xcb_xkb_get_named_indicator_reply(
         connection,
-        xcb_xkb_get_named_indicator(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
-                                    XCB_XKB_ID_DFLT_XI_ID, atom),
+        xcb_xkb_get_named_indicator(connection, XCB_XKB_ID_USE_CORE_KBD,
+                                    XCB_XKB_LED_CLASS_DFLT_XI_CLASS, XCB_XKB_ID_DFLT_XI_ID, atom),
         nullptr);
     if (!reply) {
         *found = false;
@@ -80,7 +80,8 @@ LockKeyWatcher::Private::Private(LockKeyWatcher *q)
     connection = x11->connection();
 
     xcb_xkb_use_extension_reply_t *use = xcb_xkb_use_extension_reply(
-        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+        nullptr);
     const bool supported = use && use->supported;
     std::free(use);
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_xkb_id);
@@ -90,12 +91,13 @@ LockKeyWatcher::Private::Private(LockKeyWatcher *q)
     }
     xkbFirstEvent = extension->first_event;
 
-    const char *names[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+    const char *names[3] = { "Caps Lock", "Num Lock", "Scroll Lock" };
     for (int i = 0; i < 3; ++i)
         atoms[i] = internAtom(connection, names[i]);
 
     // Only the indicator-state bit is touched: Qt keeps its own Xkb selection on this connection.
-    xcb_xkb_select_events(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_INDICATOR_STATE_NOTIFY, 0,
+    xcb_xkb_select_events(connection, XCB_XKB_ID_USE_CORE_KBD,
+                          XCB_XKB_EVENT_TYPE_INDICATOR_STATE_NOTIFY, 0,
                           XCB_XKB_EVENT_TYPE_INDICATOR_STATE_NOTIFY, 0, 0, nullptr);
     xcb_flush(connection);
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
@@ -116,20 +118,21 @@ bool LockKeyWatcher::Private::read()
     next.num = indicatorOn(connection, atoms[1], &found[1]);
     next.scroll = indicatorOn(connection, atoms[2], &found[2]);
     next.known = found[0] || found[1] || found[2];
-    const bool different = next.known != state.known || next.caps != state.caps || next.num != state.num
-                           || next.scroll != state.scroll;
+    const bool different = next.known != state.known || next.caps != state.caps
+        || next.num != state.num || next.scroll != state.scroll;
     state = next;
     return different;
 }
 
-bool LockKeyWatcher::Private::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool LockKeyWatcher::Private::nativeEventFilter(const QByteArray &eventType, void *message,
+                                                qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
     if ((event->response_type & ~0x80) == xkbFirstEvent
         && reinterpret_cast<xcb_xkb_indicator_state_notify_event_t *>(event)->xkbType
-               == XCB_XKB_INDICATOR_STATE_NOTIFY
+            == XCB_XKB_INDICATOR_STATE_NOTIFY
         && read())
         emit q->changed();
     return false;

@@ -4,7 +4,8 @@ namespace {
 
 bool isSuccessStatus(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode)
 {
-    return domain == QWebEngineLoadingInfo::HttpStatusCodeDomain && errorCode >= 200 && errorCode <= 206;
+    return domain == QWebEngineLoadingInfo::HttpStatusCodeDomain && errorCode >= 200
+        && errorCode <= 206;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 // What the browser view does about one loading report of its page.
 enum class NavigationErrorAction {
-    None,                    // not a failure, a success status, or the error page itself failing
-    ShowErrorPage,           // send the whole view to the local error page
-    ReportMissingErrorPage,  // no error-page path could be formed: tell the user and end
+    None, // not a failure, a success status, or the error page itself failing
+    ShowErrorPage, // send the whole view to the local error page
+    ReportMissingErrorPage, // no error-page path could be formed: tell the user and end
 };
 
 // errorPage is the local error page's address, empty when no path could be formed. A failure

@@ -29,7 +29,9 @@ void NotificationPopup::present(std::unique_ptr<QWebEngineNotification> notifica
 }
 
 NotificationPopup::NotificationPopup(std::unique_ptr<QWebEngineNotification> notification)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus)
     , m_pNotification(std::move(notification))
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-
 // A page's notification, once the user allowed the page to show them: a small window in the
 // bottom right corner of the screen with the notification's title and text, for ten seconds.
 // Clicking it tells the page; the close button or the page's own close takes it away.

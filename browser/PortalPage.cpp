@@ -43,25 +43,36 @@ QString certificateProblem(const QWebEngineCertificateError &error)
 QString permissionWhat(QWebEnginePage::Feature feature)
 {
     switch (feature) {
-    case QWebEnginePage::Notifications: return QString::fromUtf8(Strings::PermissionNotifications);
-    case QWebEnginePage::Geolocation: return QString::fromUtf8(Strings::PermissionLocation);
-    case QWebEnginePage::MediaAudioCapture: return QString::fromUtf8(Strings::PermissionMicrophone);
-    case QWebEnginePage::MediaVideoCapture: return QString::fromUtf8(Strings::PermissionCamera);
-    case QWebEnginePage::MediaAudioVideoCapture: return QString::fromUtf8(Strings::PermissionCameraMicrophone);
-    case QWebEnginePage::MouseLock: return QString::fromUtf8(Strings::PermissionMouseLock);
-    case QWebEnginePage::DesktopVideoCapture: return QString::fromUtf8(Strings::PermissionScreen);
-    case QWebEnginePage::DesktopAudioVideoCapture: return QString::fromUtf8(Strings::PermissionScreenAudio);
+    case QWebEnginePage::Notifications:
+        return QString::fromUtf8(Strings::PermissionNotifications);
+    case QWebEnginePage::Geolocation:
+        return QString::fromUtf8(Strings::PermissionLocation);
+    case QWebEnginePage::MediaAudioCapture:
+        return QString::fromUtf8(Strings::PermissionMicrophone);
+    case QWebEnginePage::MediaVideoCapture:
+        return QString::fromUtf8(Strings::PermissionCamera);
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return QString::fromUtf8(Strings::PermissionCameraMicrophone);
+    case QWebEnginePage::MouseLock:
+        return QString::fromUtf8(Strings::PermissionMouseLock);
+    case QWebEnginePage::DesktopVideoCapture:
+        return QString::fromUtf8(Strings::PermissionScreen);
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return QString::fromUtf8(Strings::PermissionScreenAudio);
     }
     return QString();
 }
 
 // A question over the page's window with a button for each answer; the cautious one is the
 // default and Escape's. Without a text for yes, no is the only answer. True for yes.
-bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes, const char *no)
+bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
+         const char *no)
 {
-    QMessageBox box(icon, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton, window);
+    QMessageBox box(icon, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton,
+                    window);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *yesButton = yes ? box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *yesButton =
+        yes ? box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole) : nullptr;
     QPushButton *noButton = box.addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
     box.setDefaultButton(noButton);
     box.setEscapeButton(noButton);
@@ -86,7 +97,8 @@ PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObjec
     connect(this, &QWebEnginePage::loadingChanged, this, &PortalPage::onLoadingChanged);
     connect(this, &QWebEnginePage::newWindowRequested, this, &PortalPage::onNewWindowRequested);
     connect(this, &QWebEnginePage::certificateError, this, &PortalPage::onCertificateError);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, &PortalPage::onFeaturePermissionRequested);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            &PortalPage::onFeaturePermissionRequested);
 }
 
 bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -105,7 +117,8 @@ bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         const QList<QWebEngineHistoryItem> items = history()->items();
         for (const QWebEngineHistoryItem &item : items)
             entries.append(item.url());
-        const int good = lastGoodHistoryIndex(entries, history()->currentItemIndex(), m_errorPage, m_failed);
+        const int good =
+            lastGoodHistoryIndex(entries, history()->currentItemIndex(), m_errorPage, m_failed);
         if (good >= 0) {
             const QWebEngineHistoryItem target = items.at(good);
             QTimer::singleShot(0, this, [this, target] { history()->goToItem(target); });
@@ -129,8 +142,8 @@ void PortalPage::triggerAction(WebAction action, bool checked)
 
 bool PortalPage::mayResendForm()
 {
-    return ask(window(), QMessageBox::Question, QString::fromUtf8(Strings::RepostQuestion), Strings::RepostButton,
-               Strings::CancelButton);
+    return ask(window(), QMessageBox::Question, QString::fromUtf8(Strings::RepostQuestion),
+               Strings::RepostButton, Strings::CancelButton);
 }
 
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
@@ -163,18 +176,22 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 {
     // The operator's own authorities (the CA file setting) count as the system's do.
     if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-        && chainsToCaFile(error.certificateChain(), error.url().host(), QFile::decodeName(Settings::caFile())))
+        && chainsToCaFile(error.certificateChain(), error.url().host(),
+                          QFile::decodeName(Settings::caFile())))
         return true;
-    return error.isOverridable() && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
+    return error.isOverridable()
+        && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
 }
 
 void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
 {
     const QString host = error.url().host();
-    QString text = QString::fromUtf8(Strings::CertificateWarning).arg(host, certificateProblem(error));
+    QString text =
+        QString::fromUtf8(Strings::CertificateWarning).arg(host, certificateProblem(error));
     if (error.isOverridable())
         text += QString::fromUtf8(Strings::CertificateContinueNote);
-    if (ask(window(), QMessageBox::Warning, text, error.isOverridable() ? Strings::CertificateContinue : nullptr,
+    if (ask(window(), QMessageBox::Warning, text,
+            error.isOverridable() ? Strings::CertificateContinue : nullptr,
             Strings::CertificateBack)) {
         PortalProfile::of(profile())->addCertificateException(host);
         error.acceptCertificate();
@@ -193,8 +210,10 @@ void PortalPage::askAboutExternalLink(const QUrl &url)
 
 void PortalPage::onFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature)
 {
-    if (const std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature)) {
-        setFeaturePermission(origin, feature, *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+    if (const std::optional<bool> answer =
+            PortalProfile::of(profile())->permission(origin, feature)) {
+        setFeaturePermission(origin, feature,
+                             *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
         return;
     }
     QTimer::singleShot(0, this, [this, origin, feature] { askAboutPermission(origin, feature); });
@@ -206,11 +225,13 @@ void PortalPage::askAboutPermission(const QUrl &origin, QWebEnginePage::Feature 
     std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature);
     if (!answer) {
         answer = ask(window(), QMessageBox::Question,
-                     QString::fromUtf8(Strings::PermissionQuestion).arg(origin.toDisplayString(), permissionWhat(feature)),
+                     QString::fromUtf8(Strings::PermissionQuestion)
+                         .arg(origin.toDisplayString(), permissionWhat(feature)),
                      Strings::AllowButton, Strings::DenyButton);
         PortalProfile::of(profile())->setPermission(origin, feature, *answer);
     }
-    setFeaturePermission(origin, feature, *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+    setFeaturePermission(origin, feature,
+                         *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
 QWidget *PortalPage::window() const

@@ -19,12 +19,15 @@ PortalPopupWindow::PortalPopupWindow(QWebEngineProfile *profile, QWidget *opener
     layout->addWidget(m_pView);
 
     // A page that asked for no size gets most of the opener's.
-    const QSize openerSize = opener ? opener->size() : QGuiApplication::primaryScreen()->availableSize();
+    const QSize openerSize =
+        opener ? opener->size() : QGuiApplication::primaryScreen()->availableSize();
     resize(openerSize * 0.8);
 
     connect(m_pView, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
-    connect(m_pView->page(), &QWebEnginePage::geometryChangeRequested, this, &PortalPopupWindow::onGeometryChangeRequested);
-    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this, &PortalPopupWindow::onWindowCloseRequested);
+    connect(m_pView->page(), &QWebEnginePage::geometryChangeRequested, this,
+            &PortalPopupWindow::onGeometryChangeRequested);
+    connect(m_pView->page(), &QWebEnginePage::windowCloseRequested, this,
+            &PortalPopupWindow::onWindowCloseRequested);
 }
 
 void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)

@@ -22,11 +22,13 @@ PortalProfile::PortalProfile(QWebEngineProfile *profile)
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
-    connect(profile, &QWebEngineProfile::downloadRequested, new DownloadManager(this), &DownloadManager::onDownloadRequested);
+    connect(profile, &QWebEngineProfile::downloadRequested, new DownloadManager(this),
+            &DownloadManager::onDownloadRequested);
     profile->setNotificationPresenter(&NotificationPopup::present);
 }
 
-std::optional<bool> PortalProfile::permission(const QUrl &origin, QWebEnginePage::Feature feature) const
+std::optional<bool> PortalProfile::permission(const QUrl &origin,
+                                              QWebEnginePage::Feature feature) const
 {
     const auto it = m_permissions.constFind(permissionKey(origin, feature));
     if (it == m_permissions.cend())

@@ -22,7 +22,10 @@ class PortalProfile : public QObject
 public:
     static PortalProfile *of(QWebEngineProfile *profile);
 
-    bool isCertificateExceptionFor(const QString &host) const { return m_certificateExceptions.contains(host); }
+    bool isCertificateExceptionFor(const QString &host) const
+    {
+        return m_certificateExceptions.contains(host);
+    }
     void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
 
     std::optional<bool> permission(const QUrl &origin, QWebEnginePage::Feature feature) const;

@@ -34,7 +34,7 @@ namespace {
 bool isSignInRefusal(const QWebEngineLoadingInfo &info)
 {
     return info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-           && (info.errorCode() == 401 || info.errorCode() == 407);
+        && (info.errorCode() == 401 || info.errorCode() == 407);
 }
 
 } // namespace
@@ -59,13 +59,17 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
 
     // Queued, so that the handler (which may show a message box or end the process) runs from
     // the event loop rather than inside the engine's own notification.
-    connect(page(), &QWebEnginePage::loadingChanged, this, &PortalView::OnNavigateError, Qt::QueuedConnection);
-    connect(page(), &QWebEnginePage::linkHovered, this, &PortalView::OnStatusTextChange);
-    connect(page(), &QWebEnginePage::renderProcessTerminated, this, &PortalView::onRenderProcessTerminated,
+    connect(page(), &QWebEnginePage::loadingChanged, this, &PortalView::OnNavigateError,
             Qt::QueuedConnection);
-    connect(page(), &QWebEnginePage::authenticationRequired, this, &PortalView::onAuthenticationRequired);
-    connect(page(), &QWebEnginePage::proxyAuthenticationRequired, this, &PortalView::onProxyAuthenticationRequired);
-    connect(page(), &QWebEnginePage::printRequested, this, &PortalView::printPage, Qt::QueuedConnection);
+    connect(page(), &QWebEnginePage::linkHovered, this, &PortalView::OnStatusTextChange);
+    connect(page(), &QWebEnginePage::renderProcessTerminated, this,
+            &PortalView::onRenderProcessTerminated, Qt::QueuedConnection);
+    connect(page(), &QWebEnginePage::authenticationRequired, this,
+            &PortalView::onAuthenticationRequired);
+    connect(page(), &QWebEnginePage::proxyAuthenticationRequired, this,
+            &PortalView::onProxyAuthenticationRequired);
+    connect(page(), &QWebEnginePage::printRequested, this, &PortalView::printPage,
+            Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::fullScreenRequested, this, &PortalView::onFullScreenRequested);
     connect(this, &QWebEngineView::loadProgress, this, &PortalView::onLoadProgress);
     connect(this, &QWebEngineView::loadStarted, this, [this] { onLoadProgress(0); });
@@ -90,15 +94,17 @@ void PortalView::addKeys()
         addAction(action);
         return action;
     };
-    add({QKeySequence(Qt::Key_F5)}, [this] { reload(); });
-    add({QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { back(); });
-    add({QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { forward(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_F)}, &PortalView::openFindBar);
-    add({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &PortalView::zoomIn);
-    add({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &PortalView::zoomOut);
-    add({QKeySequence(Qt::CTRL | Qt::Key_0)}, &PortalView::resetZoom);
-    add({QKeySequence(Qt::CTRL | Qt::Key_P)}, &PortalView::printPage);
-    m_actExitFullScreen = add({QKeySequence(Qt::Key_Escape)}, [this] { triggerPageAction(QWebEnginePage::ExitFullScreen); });
+    add({ QKeySequence(Qt::Key_F5) }, [this] { reload(); });
+    add({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { back(); });
+    add({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { forward(); });
+    add({ QKeySequence(Qt::CTRL | Qt::Key_F) }, &PortalView::openFindBar);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus) },
+        &PortalView::zoomIn);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &PortalView::zoomOut);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_0) }, &PortalView::resetZoom);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_P) }, &PortalView::printPage);
+    m_actExitFullScreen = add({ QKeySequence(Qt::Key_Escape) },
+                              [this] { triggerPageAction(QWebEnginePage::ExitFullScreen); });
     m_actExitFullScreen->setEnabled(false);
 }
 
@@ -107,8 +113,8 @@ void PortalView::OnNavigateError(const QWebEngineLoadingInfo &loadingInfo)
     // A sign-in the user cancelled ends with the site's own refusal page, shown as it is.
     if (isSignInRefusal(loadingInfo) && loadingInfo.url() == m_signInRefused)
         return;
-    if (navigationErrorAction(loadingInfo.status(), loadingInfo.errorDomain(), loadingInfo.errorCode(),
-                              loadingInfo.url(), errorPageUrl())
+    if (navigationErrorAction(loadingInfo.status(), loadingInfo.errorDomain(),
+                              loadingInfo.errorCode(), loadingInfo.url(), errorPageUrl())
         != NavigationErrorAction::None)
         showErrorPage();
 }
@@ -134,7 +140,7 @@ void PortalView::NavigateErrorPage()
     if (file.open(QIODevice::ReadOnly))
         setContent(file.readAll(), QByteArrayLiteral("text/html"), errorPageUrl());
     else
-        load(errorPageUrl());   // the engine reports it missing
+        load(errorPageUrl()); // the engine reports it missing
 }
 
 void PortalView::OnStatusTextChange(const QString &text)
@@ -144,7 +150,8 @@ void PortalView::OnStatusTextChange(const QString &text)
     QCoreApplication::sendEvent(this, &tip);
 }
 
-void PortalView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+void PortalView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
+                                           int exitCode)
 {
     Q_UNUSED(exitCode);
     // The page is gone; what is left would be a dead grey surface.
@@ -157,7 +164,8 @@ void PortalView::onAuthenticationRequired(const QUrl &url, QAuthenticator *authe
     askSignIn(url, QString::fromUtf8(Strings::SignInSite).arg(url.host()), authenticator);
 }
 
-void PortalView::onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)
+void PortalView::onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator,
+                                               const QString &proxyHost)
 {
     askSignIn(url, QString::fromUtf8(Strings::SignInProxy).arg(proxyHost), authenticator);
 }
@@ -181,7 +189,7 @@ void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticato
 void PortalView::printPage()
 {
     if (m_pPrinter)
-        return;   // the page before is still being printed
+        return; // the page before is still being printed
     m_pPrinter = new QPrinter(QPrinter::HighResolution);
     QPrintDialog dialog(m_pPrinter, window());
     if (dialog.exec() != QDialog::Accepted) {
@@ -190,10 +198,13 @@ void PortalView::printPage()
         return;
     }
     // The printer must outlive the engine's printing, which ends later.
-    connect(this, &QWebEngineView::printFinished, this, [this] {
-        delete m_pPrinter;
-        m_pPrinter = nullptr;
-    }, Qt::SingleShotConnection);
+    connect(
+        this, &QWebEngineView::printFinished, this,
+        [this] {
+            delete m_pPrinter;
+            m_pPrinter = nullptr;
+        },
+        Qt::SingleShotConnection);
     print(m_pPrinter);
 }
 
@@ -227,7 +238,8 @@ void PortalView::onFullScreenRequested(QWebEngineFullScreenRequest request)
         m_stateBeforeFullScreen = frame->windowState();
         m_barsHiddenForFullScreen.clear();
         for (QWidget *bar : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if ((qobject_cast<QToolBar *>(bar) || qobject_cast<QStatusBar *>(bar)) && bar->isVisible()) {
+            if ((qobject_cast<QToolBar *>(bar) || qobject_cast<QStatusBar *>(bar))
+                && bar->isVisible()) {
                 bar->hide();
                 m_barsHiddenForFullScreen.append(bar);
             }
@@ -300,7 +312,8 @@ void PortalView::placeOverlays()
     m_wndProgress->raise();
     if (m_wndFindBar->isVisible()) {
         const QSize size = m_wndFindBar->sizeHint();
-        m_wndFindBar->setGeometry(qMax(0, width() - size.width() - 16), 8, size.width(), size.height());
+        m_wndFindBar->setGeometry(qMax(0, width() - size.width() - 16), 8, size.width(),
+                                  size.height());
         m_wndFindBar->raise();
     }
 }

@@ -50,9 +50,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
-    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
+                                   int exitCode);
     void onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator);
-    void onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
+    void onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator,
+                                       const QString &proxyHost);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void onLoadProgress(int progress);
 

@@ -36,7 +36,8 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     layout->addLayout(fields);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QString::fromUtf8(Strings::SignInButton), QDialogButtonBox::AcceptRole);
+    QPushButton *ok =
+        buttons->addButton(QString::fromUtf8(Strings::SignInButton), QDialogButtonBox::AcceptRole);
     buttons->addButton(QString::fromUtf8(Strings::CancelButton), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

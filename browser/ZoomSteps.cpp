@@ -5,7 +5,8 @@
 
 namespace {
 
-const double kSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+const double kSteps[] = { 0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                          1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0 };
 // Factors read back from the engine are not exactly the ones set.
 const double kTolerance = 0.005;
 

@@ -40,9 +40,9 @@ constexpr int kDialogHeightDu = 171;
 // Only the first bytes of the company field go to the service.
 constexpr qsizetype kMaxCompanyBytes = 19;
 // The remembered password fills its field when the key store answers; the dialog does not wait.
-constexpr std::chrono::milliseconds kOpenPasswordLimit{ 5000 };
+constexpr std::chrono::milliseconds kOpenPasswordLimit { 5000 };
 // Sealing may put up the keyring's prompt for a new or locked keyring: time to answer it.
-constexpr std::chrono::milliseconds kSealPasswordLimit{ 60000 };
+constexpr std::chrono::milliseconds kSealPasswordLimit { 60000 };
 
 bool isDialogKey(int key)
 {
@@ -110,12 +110,14 @@ CLogin::CLogin(QWidget *parent)
     m_editCompany->setEnabled(false);
     m_editCompany->hide();
 
-    QPushButton *forgotPassword = createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
-                                                   dialogUnitsToPixels(250, 150, 44, 14));
+    QPushButton *forgotPassword =
+        createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
+                         dialogUnitsToPixels(250, 150, 44, 14));
     QPushButton *cannotLogin = createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
                                                 dialogUnitsToPixels(300, 150, 43, 14));
-    QPushButton *contactService = createPageButton(this, "contactService", Strings::ContactServiceButton,
-                                                   dialogUnitsToPixels(348, 150, 43, 14));
+    QPushButton *contactService =
+        createPageButton(this, "contactService", Strings::ContactServiceButton,
+                         dialogUnitsToPixels(348, 150, 43, 14));
 
     m_btnRemember = new QCheckBox(this);
     m_btnRemember->setObjectName(QStringLiteral("remember"));
@@ -147,7 +149,8 @@ char *CLogin::portalUrl() const
 void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
 {
     // The worker's thread; the attempt has its answer.
-    QMetaObject::invokeMethod(this, [this] { showBusy(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showBusy(false); }, Qt::QueuedConnection);
     m_messenger->showLoginMessage(text, std::move(dismissed));
 }
 
@@ -191,8 +194,9 @@ bool CLogin::OnInitDialog()
             // The job's thread; cancelled before this dialog goes.
             m_passwordJob = OpenRememberedPassword(
                 remembered->sealedPassword, kOpenPasswordLimit, [this](const QByteArray &password) {
-                    QMetaObject::invokeMethod(this, [this, password] { fillRememberedPassword(password); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this, password] { fillRememberedPassword(password); },
+                        Qt::QueuedConnection);
                 });
         }
     }
@@ -280,7 +284,8 @@ void CLogin::OnLogin()
 
     const bool remember = m_btnRemember->isChecked();
     setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
-    RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password, kSealPasswordLimit);
+    RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password,
+                        kSealPasswordLimit);
 }
 
 int CLogin::OnLoginSucceeded(quintptr, qintptr)
@@ -307,8 +312,8 @@ bool CLogin::event(QEvent *event)
 bool CLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        m_stPrompt->SetLabelText(text(watched == m_editAccount ? Strings::PromptAccount
-                                                               : Strings::PromptPassword));
+        m_stPrompt->SetLabelText(
+            text(watched == m_editAccount ? Strings::PromptAccount : Strings::PromptPassword));
     } else if (event->type() == QEvent::FocusOut) {
         m_stPrompt->SetLabelText(text(Strings::PromptWelcome));
     }

@@ -71,15 +71,15 @@ private:
     QLineEdit *m_editPassword;
     MyOPCStatic *m_stPrompt;
     std::thread m_hLoginThread;
-    std::shared_ptr<LoginAttempt> m_attempt;   // the attempt m_hLoginThread carries out
+    std::shared_ptr<LoginAttempt> m_attempt; // the attempt m_hLoginThread carries out
     LoginMessenger *m_messenger;
-    std::shared_ptr<KeyStoreJob> m_passwordJob;   // opens the remembered password
-    bool m_busy = false;   // the busy cursor is up, from an accepted request to its answer
+    std::shared_ptr<KeyStoreJob> m_passwordJob; // opens the remembered password
+    bool m_busy = false; // the busy cursor is up, from an accepted request to its answer
     BitmapButton *m_btnLogin;
     BitmapButton *m_btnQuit;
     QCheckBox *m_btnRemember;
     char m_szBackgroundPath[256] = {};
     char m_szDataPath[256] = {};
     bool m_initialised = false;
-    int m_pressedKey = 0;   // Enter or Escape pressed while the dialog itself had the focus
+    int m_pressedKey = 0; // Enter or Escape pressed while the dialog itself had the focus
 };

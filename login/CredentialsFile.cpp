@@ -34,7 +34,7 @@ bool readLine(QFile &file, QByteArray *line)
 struct SaveOrder
 {
     std::mutex mutex;
-    std::uint64_t requested = 0;   // user-interface thread only
+    std::uint64_t requested = 0; // user-interface thread only
     std::uint64_t written = 0;
 };
 
@@ -68,7 +68,7 @@ std::optional<RememberedCredentials> ReadCredentialsFile(const QString &path)
     if (!readLine(file, &account) || !readLine(file, &passwordLine))
         return RememberedCredentials();
     file.close();
-    RememberedCredentials read{ account, QByteArray(), QByteArray() };
+    RememberedCredentials read { account, QByteArray(), QByteArray() };
     if (passwordLine.size() <= kClearPasswordMaxLength) {
         read.password = passwordLine;
     } else if (const auto sealed = QByteArray::fromBase64Encoding(
@@ -113,7 +113,9 @@ bool WriteCredentialsFile(const QString &path, bool remember, const QByteArray &
     if (target.isFile() && !target.isSymLink())
         file.setPermissions(target.permissions());
     // rename() replaces the name itself: a symbolic link is replaced, its target left alone.
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(path).constData())
+        != 0)
         return false;
     file.setAutoRemove(false);
     return true;
@@ -129,6 +131,10 @@ void RememberCredentials(const QString &path, bool remember, const QByteArray &a
     }
     KeyStoreJob::start(
         sealLimit,
-        [password](const UserKeyStore::Call &call) { return PasswordProtection::protect(password, call); },
-        [ticket, path, account](const QByteArray &sealed) { writeInOrder(ticket, path, true, account, sealed); });
+        [password](const UserKeyStore::Call &call) {
+            return PasswordProtection::protect(password, call);
+        },
+        [ticket, path, account](const QByteArray &sealed) {
+            writeInOrder(ticket, path, true, account, sealed);
+        });
 }

@@ -17,8 +17,8 @@
 struct RememberedCredentials
 {
     QByteArray account;
-    QByteArray password;         // a password kept in clear, as older versions wrote it
-    QByteArray sealedPassword;   // or the sealed one, for OpenRememberedPassword
+    QByteArray password; // a password kept in clear, as older versions wrote it
+    QByteArray sealedPassword; // or the sealed one, for OpenRememberedPassword
 };
 
 // Nothing when the file cannot be opened. Otherwise the first line is the account and the

@@ -16,5 +16,5 @@ public:
     void Unlock() noexcept { m_taken.store(false, std::memory_order_release); }
 
 private:
-    std::atomic<bool> m_taken{false};
+    std::atomic<bool> m_taken { false };
 };

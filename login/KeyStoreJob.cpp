@@ -9,7 +9,8 @@ KeyStoreJob::KeyStoreJob(std::chrono::milliseconds limit, Done done)
 {
 }
 
-std::shared_ptr<KeyStoreJob> KeyStoreJob::start(std::chrono::milliseconds limit, Work work, Done done)
+std::shared_ptr<KeyStoreJob> KeyStoreJob::start(std::chrono::milliseconds limit, Work work,
+                                                Done done)
 {
     auto job = std::make_shared<KeyStoreJob>(limit, std::move(done));
     try {

@@ -27,7 +27,8 @@ public:
     // Runs work with a call bounded by limit, then hands its answer to done on the job's thread,
     // unless the job was cancelled first. When no thread can be started, done gets an empty
     // answer at once, on the caller's thread.
-    static std::shared_ptr<KeyStoreJob> start(std::chrono::milliseconds limit, Work work, Done done);
+    static std::shared_ptr<KeyStoreJob> start(std::chrono::milliseconds limit, Work work,
+                                              Done done);
 
     KeyStoreJob(std::chrono::milliseconds limit, Done done);
     KeyStoreJob(const KeyStoreJob &) = delete;
@@ -42,5 +43,5 @@ private:
 
     UserKeyStore::Call m_call;
     std::mutex m_mutex;
-    Done m_done;   // emptied by cancel()
+    Done m_done; // emptied by cancel()
 };

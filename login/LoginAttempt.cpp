@@ -53,7 +53,8 @@ bool LoginAttempt::showMessage(const QString &text)
     if (m_abandoned)
         return false;
     m_messageUp = true;
-    m_dialog->showLoginMessage(text, [attempt = shared_from_this()] { attempt->messageDismissed(); });
+    m_dialog->showLoginMessage(text,
+                               [attempt = shared_from_this()] { attempt->messageDismissed(); });
     m_changed.wait(lock, [this] { return !m_messageUp || m_abandoned; });
     return !m_abandoned;
 }

@@ -14,7 +14,9 @@ class ShowMessageEvent : public QEvent
 {
 public:
     ShowMessageEvent(const QString &text, std::function<void()> dismissed)
-        : QEvent(kShowMessageEvent), text(text), dismissed(std::move(dismissed))
+        : QEvent(kShowMessageEvent)
+        , text(text)
+        , dismissed(std::move(dismissed))
     {
     }
     const QString text;
@@ -45,11 +47,12 @@ void LoginMessenger::customEvent(QEvent *event)
     if (event->type() != kShowMessageEvent)
         return QObject::customEvent(event);
     auto *request = static_cast<ShowMessageEvent *>(event);
-    auto *box = new OwnedMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
-                                    request->text, QMessageBox::Ok,
-                                    static_cast<QWidget *>(parent()));
+    auto *box =
+        new OwnedMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
+                            request->text, QMessageBox::Ok, static_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    connect(box, &QDialog::finished, box, [dismissed = std::move(request->dismissed)] { dismissed(); });
+    connect(box, &QDialog::finished, box,
+            [dismissed = std::move(request->dismissed)] { dismissed(); });
     box->open();
 }

@@ -16,15 +16,16 @@ namespace LoginReply {
 
 namespace {
 
-// The address's scheme, up to the first ':', is http or https in any case, and "//" follows.
-bool isWebAddress(const char *result)
-{
-    const char *colon = std::strchr(result, ':');
-    if (!colon || std::strncmp(colon, "://", 3) != 0)
-        return false;
-    const std::string_view scheme(result, static_cast<std::size_t>(colon - result));
-    return (scheme.size() == 4 || scheme.size() == 5) && strncasecmp(result, "https", scheme.size()) == 0;
-}
+    // The address's scheme, up to the first ':', is http or https in any case, and "//" follows.
+    bool isWebAddress(const char *result)
+    {
+        const char *colon = std::strchr(result, ':');
+        if (!colon || std::strncmp(colon, "://", 3) != 0)
+            return false;
+        const std::string_view scheme(result, static_cast<std::size_t>(colon - result));
+        return (scheme.size() == 4 || scheme.size() == 5)
+            && strncasecmp(result, "https", scheme.size()) == 0;
+    }
 
 } // namespace
 
@@ -61,7 +62,8 @@ void deliverPortalAddress(LoginAttempt &attempt, const char *reply)
 void reportPortalOutsideTls(const LoginServiceProxy &proxy, const char *address)
 {
     if (proxy.wentOverTls() && strncasecmp(address, "http://", 7) == 0)
-        std::cerr << "The login went over TLS, but the portal address it returned is plain http://\n";
+        std::cerr
+            << "The login went over TLS, but the portal address it returned is plain http://\n";
 }
 
 void exchange(LoginAttempt &attempt)

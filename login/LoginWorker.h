@@ -16,9 +16,9 @@ int LoginThreadProc(std::shared_ptr<LoginAttempt> attempt);
 namespace LoginReply {
 
 enum class Kind {
-    Rejected,       // begins with "0": wrong account or password
-    PortalAddress,  // an http:// or https:// address, the scheme in any case
-    LoginError,     // anything else: another scheme or none, empty, or no result at all (null)
+    Rejected, // begins with "0": wrong account or password
+    PortalAddress, // an http:// or https:// address, the scheme in any case
+    LoginError, // anything else: another scheme or none, empty, or no result at all (null)
 };
 
 Kind classify(const char *result);

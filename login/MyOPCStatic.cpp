@@ -30,7 +30,7 @@ void MyOPCStatic::takeSnapshot()
 {
     QWidget *parent = parentWidget();
     if (!parent || width() <= 0 || height() <= 0)
-        return;   // tried again at the next paint
+        return; // tried again at the next paint
     const qreal ratio = devicePixelRatioF();
     QPixmap snapshot(size() * ratio);
     snapshot.setDevicePixelRatio(ratio);

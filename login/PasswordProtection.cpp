@@ -4,8 +4,9 @@
 
 namespace PasswordProtection {
 
-static_assert(SealOverhead == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES
-                                  + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+static_assert(SealOverhead
+              == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES
+                  + crypto_aead_xchacha20poly1305_ietf_ABYTES);
 static_assert(UserKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 
 QByteArray protect(const QByteArray &clear, const UserKeyStore::Call &call)
@@ -37,9 +38,8 @@ QByteArray seal(const QByteArray &clear, const UserKey &key)
     randombytes_buf(nonce, nonceSize);
     unsigned long long cipherSize = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
-        nonce + nonceSize, &cipherSize,
-        reinterpret_cast<const unsigned char *>(clear.constData()), clear.size(),
-        nullptr, 0, nullptr, nonce, key.data());
+        nonce + nonceSize, &cipherSize, reinterpret_cast<const unsigned char *>(clear.constData()),
+        clear.size(), nullptr, 0, nullptr, nonce, key.data());
     return sealed;
 }
 
@@ -54,7 +54,8 @@ bool unseal(const QByteArray &sealed, const UserKey &key, QByteArray *clear)
     unsigned long long openedSize = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char *>(opened.data()), &openedSize, nullptr,
-            nonce + nonceSize, sealed.size() - nonceSize, nullptr, 0, nonce, key.data()) != 0)
+            nonce + nonceSize, sealed.size() - nonceSize, nullptr, 0, nonce, key.data())
+        != 0)
         return false;
     *clear = opened;
     return true;

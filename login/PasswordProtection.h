@@ -10,7 +10,7 @@
 // A sealed password is never shorter than SealOverhead bytes, whatever the clear one.
 namespace PasswordProtection {
 
-inline constexpr int SealOverhead = 24 + 16;   // nonce and authentication tag
+inline constexpr int SealOverhead = 24 + 16; // nonce and authentication tag
 
 // With this user's key from UserKeyStore, created at first use; blocks within the call's bound.
 // Empty when no key can be had: the caller then keeps no password at all.

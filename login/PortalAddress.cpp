@@ -23,8 +23,8 @@ bool setClientVersion(char (&address)[kPortalUrlSize])
             end = queryEnd;
         const std::string_view parameter = url.substr(start, end - start);
         if (parameter.substr(0, parameter.find('=')) == "ver") {
-            const std::string rewritten = std::string(url.substr(0, start)) + "ver="
-                                          + std::to_string(kClientVersion) + std::string(url.substr(end));
+            const std::string rewritten = std::string(url.substr(0, start))
+                + "ver=" + std::to_string(kClientVersion) + std::string(url.substr(end));
             if (rewritten.size() > kPortalUrlSize - 1)
                 return false;
             std::memset(address, 0, sizeof address);

@@ -53,14 +53,22 @@ const SecretSchema *keySchema()
         { { kUsageAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING },
           { kKeyIdAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING },
           { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
 
 int remainingMs(const UserKeyStore::Call &call)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(call.deadline() - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(call.deadline() - Clock::now());
     return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
@@ -129,8 +137,10 @@ auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish
     g_main_context_push_thread_default(context);
     GCancellable *cancellable = g_cancellable_new();
     GCancellable *outer = cancellableOf(call);
-    const gulong link = g_cancellable_connect(outer, G_CALLBACK(cancelLinked), cancellable, nullptr);
-    GSource *deadline = attachTimer(context, boundedMs(call, limitMs), cancelAtDeadline, cancellable);
+    const gulong link =
+        g_cancellable_connect(outer, G_CALLBACK(cancelLinked), cancellable, nullptr);
+    GSource *deadline =
+        attachTimer(context, boundedMs(call, limitMs), cancelAtDeadline, cancellable);
     GSource *ticker = attachTimer(context, kWaitTickMs, keepWaiting, nullptr);
 
     // The slot outlives a call left behind: its callback may still hold it.
@@ -141,7 +151,8 @@ auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish
         g_main_context_iteration(context, TRUE);
         if (!cancelledAt && g_cancellable_is_cancelled(cancellable))
             cancelledAt = Clock::now();
-        if (cancelledAt && !*slot && Clock::now() - *cancelledAt > std::chrono::milliseconds(kCancelGraceMs))
+        if (cancelledAt && !*slot
+            && Clock::now() - *cancelledAt > std::chrono::milliseconds(kCancelGraceMs))
             break;
     }
     std::optional<decltype(finish(nullptr))> outcome;
@@ -185,15 +196,17 @@ QByteArray sessionBusAddress()
 GDBusConnection *connectToBus(const QByteArray &address, const UserKeyStore::Call &call)
 {
     return runBounded(
-        call, kBusCallTimeoutMs,
-        [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
-            g_dbus_connection_new_for_address(
-                address.constData(),
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                     | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, cancellable, done, slot);
-        },
-        [](GAsyncResult *result) { return g_dbus_connection_new_for_address_finish(result, nullptr); })
+               call, kBusCallTimeoutMs,
+               [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                   g_dbus_connection_new_for_address(
+                       address.constData(),
+                       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                            | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                       nullptr, cancellable, done, slot);
+               },
+               [](GAsyncResult *result) {
+                   return g_dbus_connection_new_for_address_finish(result, nullptr);
+               })
         .value_or(nullptr);
 }
 
@@ -246,8 +259,8 @@ bool busCanStartSecretService(GDBusConnection *bus, const UserKeyStore::Call &ca
 // could end before its time-out.
 bool secretServiceAnswersPing(GDBusConnection *bus, const UserKeyStore::Call &call)
 {
-    GVariant *reply = callBus(bus, kSecretServiceName, kSecretServicePath, "org.freedesktop.DBus.Peer",
-                              "Ping", nullptr, nullptr, call);
+    GVariant *reply = callBus(bus, kSecretServiceName, kSecretServicePath,
+                              "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr, call);
     if (!reply)
         return false;
     g_variant_unref(reply);
@@ -276,13 +289,14 @@ bool secretServiceAvailable(const UserKeyStore::Call &call)
 // the bus goes away (GLib's default for it): the key is only needed for a moment.
 bool keepRunningWithoutBus(const UserKeyStore::Call &call)
 {
-    GDBusConnection *bus = runBounded(
-        call, kBusCallTimeoutMs,
-        [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
-            g_bus_get(G_BUS_TYPE_SESSION, cancellable, done, slot);
-        },
-        [](GAsyncResult *result) { return g_bus_get_finish(result, nullptr); })
-        .value_or(nullptr);
+    GDBusConnection *bus =
+        runBounded(
+            call, kBusCallTimeoutMs,
+            [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                g_bus_get(G_BUS_TYPE_SESSION, cancellable, done, slot);
+            },
+            [](GAsyncResult *result) { return g_bus_get_finish(result, nullptr); })
+            .value_or(nullptr);
     if (!bus)
         return false;
     g_dbus_connection_set_exit_on_close(bus, FALSE);
@@ -293,11 +307,11 @@ bool keepRunningWithoutBus(const UserKeyStore::Call &call)
 SecretService *openSecretService(const UserKeyStore::Call &call)
 {
     return runBounded(
-        call, kBusCallTimeoutMs,
-        [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
-            secret_service_get(SECRET_SERVICE_OPEN_SESSION, cancellable, done, slot);
-        },
-        [](GAsyncResult *result) { return secret_service_get_finish(result, nullptr); })
+               call, kBusCallTimeoutMs,
+               [](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                   secret_service_get(SECRET_SERVICE_OPEN_SESSION, cancellable, done, slot);
+               },
+               [](GAsyncResult *result) { return secret_service_get_finish(result, nullptr); })
         .value_or(nullptr);
 }
 
@@ -305,15 +319,16 @@ bool decodeKey(const char *text, std::size_t length, UserKey *key)
 {
     std::size_t size = 0;
     return sodium_base642bin(key->data(), UserKey::Size, text, length, nullptr, &size, nullptr,
-                             sodium_base64_VARIANT_ORIGINAL) == 0
-           && size == UserKey::Size;
+                             sodium_base64_VARIANT_ORIGINAL)
+        == 0
+        && size == UserKey::Size;
 }
 
 enum class Keyring {
-    Absent,     // no Secret Service answers
-    Empty,      // it answered, and holds no key of ours
-    HasKeys,    // it gave at least one key
-    Unusable,   // it holds keys it would not give (locked, prompt cancelled, too slow, damaged)
+    Absent, // no Secret Service answers
+    Empty, // it answered, and holds no key of ours
+    HasKeys, // it gave at least one key
+    Unusable, // it holds keys it would not give (locked, prompt cancelled, too slow, damaged)
 };
 
 struct SearchOutcome
@@ -334,7 +349,8 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
     if (!service)
         return Keyring::Unusable;
     GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
-    g_hash_table_insert(attributes, const_cast<char *>(kUsageAttribute), const_cast<char *>(kUsage));
+    g_hash_table_insert(attributes, const_cast<char *>(kUsageAttribute),
+                        const_cast<char *>(kUsage));
     const std::optional<SearchOutcome> found = runBounded(
         call, remainingMs(call),
         [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
@@ -345,7 +361,8 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
         },
         [&](GAsyncResult *result) {
             GError *error = nullptr;
-            SearchOutcome outcome{ secret_service_search_finish(service, result, &error), error != nullptr };
+            SearchOutcome outcome { secret_service_search_finish(service, result, &error),
+                                    error != nullptr };
             if (error)
                 g_error_free(error);
             return outcome;
@@ -377,17 +394,21 @@ bool storeInSecretService(const UserKey &key, const UserKeyStore::Call &call)
     char text[sodium_base64_ENCODED_LEN(UserKey::Size, sodium_base64_VARIANT_ORIGINAL)];
     sodium_bin2base64(text, sizeof text, key.data(), UserKey::Size, sodium_base64_VARIANT_ORIGINAL);
     char id[17];
-    std::snprintf(id, sizeof id, "%08x%08x", unsigned(randombytes_random()), unsigned(randombytes_random()));
+    std::snprintf(id, sizeof id, "%08x%08x", unsigned(randombytes_random()),
+                  unsigned(randombytes_random()));
     // Storing may ask for a new keyring's password, or to unlock it: the deadline allows for that.
-    const bool stored = runBounded(
-        call, remainingMs(call),
-        [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
-            secret_password_store(keySchema(), SECRET_COLLECTION_DEFAULT, Strings::KeyringItemLabel,
-                                  text, cancellable, done, slot, kUsageAttribute, kUsage,
-                                  kKeyIdAttribute, id, nullptr);
-        },
-        [](GAsyncResult *result) { return bool(secret_password_store_finish(result, nullptr)); })
-        .value_or(false);
+    const bool stored =
+        runBounded(
+            call, remainingMs(call),
+            [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                secret_password_store(keySchema(), SECRET_COLLECTION_DEFAULT,
+                                      Strings::KeyringItemLabel, text, cancellable, done, slot,
+                                      kUsageAttribute, kUsage, kKeyIdAttribute, id, nullptr);
+            },
+            [](GAsyncResult *result) {
+                return bool(secret_password_store_finish(result, nullptr));
+            })
+            .value_or(false);
     sodium_memzero(text, sizeof text);
     return stored;
 }
@@ -416,7 +437,7 @@ bool makePrivatePath(const QByteArray &path)
     if (slash > 0 && !makePrivatePath(path.left(slash)))
         return false;
     if (mkdir(path.constData(), 0700) == 0)
-        return chmod(path.constData(), 0700) == 0;   // whatever the umask took away
+        return chmod(path.constData(), 0700) == 0; // whatever the umask took away
     return errno == EEXIST;
 }
 
@@ -480,7 +501,7 @@ enum class KeyFile { Found, Missing, Refused, Unreadable };
 struct KeyFileOutcome
 {
     KeyFile state;
-    const char *reason = nullptr;   // why it was refused
+    const char *reason = nullptr; // why it was refused
 };
 
 // Only a plain file of this user's, that nobody else can read or write, holds a usable key:
@@ -488,8 +509,8 @@ struct KeyFileOutcome
 // may pass (no file handles left, an I/O error) is not a refusal: that key may still be good.
 KeyFileOutcome readKeyFile(int dirFd, UserKey *key)
 {
-    const int fd = openat(dirFd, kKeyFileName,
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        openat(dirFd, kKeyFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
         case ENOENT:
@@ -503,7 +524,7 @@ KeyFileOutcome readKeyFile(int dirFd, UserKey *key)
         }
     }
     struct stat st;
-    KeyFileOutcome outcome{ KeyFile::Unreadable };
+    KeyFileOutcome outcome { KeyFile::Unreadable };
     if (fstat(fd, &st) != 0)
         outcome = { KeyFile::Unreadable };
     else if (!S_ISREG(st.st_mode))
@@ -559,8 +580,8 @@ bool createKeyFile(int dirFd, UserKey *key)
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    bool written = fchmod(fd, 0600) == 0 && writeFully(fd, fresh.data(), UserKey::Size)
-                   && fsync(fd) == 0;
+    bool written =
+        fchmod(fd, 0600) == 0 && writeFully(fd, fresh.data(), UserKey::Size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     const bool linked = written && linkat(dirFd, temporaryName, dirFd, kKeyFileName, 0) == 0;
     const int linkError = errno;

@@ -12,9 +12,9 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDD_URLDLG = 132;
 inline constexpr int IDD_LOGIN = 133;
-inline constexpr int IDB_LOGIN_PRESSED = 144;   // also the focused image
+inline constexpr int IDB_LOGIN_PRESSED = 144; // also the focused image
 inline constexpr int IDB_LOGIN_NORMAL = 145;
-inline constexpr int IDB_QUIT_PRESSED = 149;    // also the focused image
+inline constexpr int IDB_QUIT_PRESSED = 149; // also the focused image
 inline constexpr int IDB_QUIT_NORMAL = 150;
 
 // Login dialog controls (template 133)
@@ -34,7 +34,7 @@ inline constexpr int IDC_URL = 1001;
 
 // Messages
 inline constexpr int WM_USER = 0x0400;
-inline constexpr int WM_LOGIN_SUCCEEDED = WM_USER + 100;   // 1124
+inline constexpr int WM_LOGIN_SUCCEEDED = WM_USER + 100; // 1124
 
 // Browser view commands
 inline constexpr int ID_NAV_BACK = 32771;

@@ -5,22 +5,23 @@
 namespace Strings {
 
 // Product and application
-inline constexpr char ProductName[] = "Corvantis";                 // string 57344, the application title
+inline constexpr char ProductName[] = "Corvantis"; // string 57344, the application title
 inline constexpr char AboutVersion[] = "Corvantis 2.0";
 inline constexpr char AboutNotice[] = "版权所有 (C) 2026 Corvantis 信息服务中心。保留所有权利。";
 inline constexpr char ProfileOrganization[] = "应用程序向导生成的本地应用程序";
 inline constexpr char RecentFileSection[] = "Recent File List";
-inline constexpr char RecentFileEntry[] = "File%1";                 // File1 ... File4
-inline constexpr char DocTemplate[] = "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
+inline constexpr char RecentFileEntry[] = "File%1"; // File1 ... File4
+inline constexpr char DocTemplate[] =
+    "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
 inline constexpr char OpenDialogTitle[] = "Open";
 inline constexpr char OpenDialogFilter[] = "All Files (*.*)";
 inline constexpr char SaveAsDialogTitle[] = "Save As";
 inline constexpr char UntitledDocument[] = "Untitled";
 inline constexpr char CreateDocumentFailed[] = "Failed to create empty document.";
-inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2";      // path, reason
-inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2";      // path, reason
-inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。";                    // string 104
-inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";     // string 100
+inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2"; // path, reason
+inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2"; // path, reason
+inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。"; // string 104
+inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。"; // string 100
 
 // Files beside the program
 inline constexpr char CredentialsFileName[] = "data.dat";
@@ -34,7 +35,7 @@ inline constexpr char ForgotPasswordButton[] = "忘记密码";
 inline constexpr char CannotLoginButton[] = "无法登陆";
 inline constexpr char ContactServiceButton[] = "联系客服";
 inline constexpr char PromptInitial[] = "请输入账号";
-inline constexpr char PromptAccount[] = "请输入帐号信息！";             // 帐 on purpose, as the product has it
+inline constexpr char PromptAccount[] = "请输入帐号信息！"; // 帐 on purpose, as the product has it
 inline constexpr char PromptPassword[] = "请输入账号密码！";
 inline constexpr char PromptLoginHover[] = "点击登录咨询信息中心";
 inline constexpr char PromptWelcome[] = "欢迎使用Corvantis";
@@ -47,7 +48,8 @@ inline constexpr char ContactServicePath[] = "/contact_us";
 // Remembered credentials: the name of the password key in the desktop's keyring
 inline constexpr char KeyringItemLabel[] = "Quorvel 记住密码所用的密钥";
 // On stderr when a key file that cannot be trusted is moved out of the way: path, reason, new path.
-inline constexpr char KeyFileSetAside[] = "Quorvel: %s cannot be used (%s); it is kept as %s and a new key is made\n";
+inline constexpr char KeyFileSetAside[] =
+    "Quorvel: %s cannot be used (%s); it is kept as %s and a new key is made\n";
 
 // Login worker (message boxes)
 inline constexpr char LoginMessageCaption[] = "信息提示";
@@ -63,37 +65,38 @@ inline constexpr char TitleSeparator[] = " - ";
 inline constexpr char AddressDialogCaption[] = "URL";
 inline constexpr char OkButton[] = "确定";
 inline constexpr char CancelButton[] = "取消";
-inline constexpr char IndicatorCaps[] = "CAP";                      // string 59137
-inline constexpr char IndicatorNum[] = "NUM";                       // string 59138
-inline constexpr char IndicatorScroll[] = "SCRL";                   // string 59139
-inline constexpr char IdleMessage[] = "就绪";                       // string 57345, never shown: the status bar replaces it
+inline constexpr char IndicatorCaps[] = "CAP"; // string 59137
+inline constexpr char IndicatorNum[] = "NUM"; // string 59138
+inline constexpr char IndicatorScroll[] = "SCRL"; // string 59139
+inline constexpr char IdleMessage[] =
+    "就绪"; // string 57345, never shown: the status bar replaces it
 
 // Portal window: new windows, downloads, printing, prompts, find and zoom
 inline constexpr char ExternalLinkQuestion[] =
-    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？";   // scheme, site, address
+    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？"; // scheme, site, address
 inline constexpr char OpenButton[] = "打开";
 inline constexpr char DontOpenButton[] = "不打开";
 inline constexpr char SaveDownloadTitle[] = "保存文件";
 inline constexpr char DownloadFallbackName[] = "下载";
-inline constexpr char DownloadWindowTitle[] = "下载 - %1";            // file name
+inline constexpr char DownloadWindowTitle[] = "下载 - %1"; // file name
 inline constexpr char DownloadProgressKnown[] = "已下载 %1 / %2 字节（%3%）";
 inline constexpr char DownloadProgressUnknown[] = "已下载 %1 字节";
-inline constexpr char DownloadDone[] = "下载完成：%1";                   // path
+inline constexpr char DownloadDone[] = "下载完成：%1"; // path
 inline constexpr char DownloadCancelled[] = "下载已取消";
-inline constexpr char DownloadFailed[] = "下载失败：%1";                 // reason
+inline constexpr char DownloadFailed[] = "下载失败：%1"; // reason
 inline constexpr char DownloadCancelButton[] = "取消下载";
 inline constexpr char DownloadOpenButton[] = "打开";
 inline constexpr char DownloadShowInFolderButton[] = "在文件夹中显示";
 inline constexpr char CloseButton[] = "关闭";
 inline constexpr char SignInTitle[] = "需要登录";
-inline constexpr char SignInSite[] = "网站 %1 要求您登录。";              // host
-inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。";       // host
+inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // host
+inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。"; // host
 inline constexpr char SignInRealm[] = "领域：%1";
 inline constexpr char SignInUser[] = "用户名：";
 inline constexpr char SignInPassword[] = "密码：";
 inline constexpr char SignInButton[] = "登录";
 inline constexpr char CertificateWarning[] =
-    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。";   // host, problem
+    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。"; // host, problem
 inline constexpr char CertificateContinueNote[] = "\n\n仅在您确知该网站可信时才继续访问。";
 inline constexpr char CertificateBack[] = "返回（推荐）";
 inline constexpr char CertificateContinue[] = "继续访问";
@@ -102,8 +105,8 @@ inline constexpr char CertificateDateInvalid[] = "证书已过期或尚未生效
 inline constexpr char CertificateAuthorityInvalid[] = "证书不是由受信任的机构颁发的";
 inline constexpr char CertificateRevoked[] = "证书已被吊销";
 inline constexpr char CertificateWeak[] = "证书使用的加密算法或密钥不够安全";
-inline constexpr char CertificateOther[] = "证书无效（%1）";              // the engine's description
-inline constexpr char PermissionQuestion[] = "是否允许 %1 %2？";         // origin, what
+inline constexpr char CertificateOther[] = "证书无效（%1）"; // the engine's description
+inline constexpr char PermissionQuestion[] = "是否允许 %1 %2？"; // origin, what
 inline constexpr char PermissionNotifications[] = "向您显示通知";
 inline constexpr char PermissionLocation[] = "获取您的位置";
 inline constexpr char PermissionMicrophone[] = "使用您的麦克风";
@@ -117,9 +120,10 @@ inline constexpr char DenyButton[] = "拒绝";
 inline constexpr char FindPlaceholder[] = "在页面中查找";
 inline constexpr char FindPrevious[] = "上一个";
 inline constexpr char FindNext[] = "下一个";
-inline constexpr char FindMatches[] = "%1/%2";                           // active match, matches
+inline constexpr char FindMatches[] = "%1/%2"; // active match, matches
 inline constexpr char FindNoMatch[] = "无匹配";
-inline constexpr char RepostQuestion[] = "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
+inline constexpr char RepostQuestion[] =
+    "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
 inline constexpr char RepostButton[] = "再次提交";
 
 } // namespace Strings

@@ -21,10 +21,10 @@
 
 namespace {
 
-std::atomic<int> g_connectMs{LoginServiceTimeouts().connectMs};
-std::atomic<int> g_sendMs{LoginServiceTimeouts().sendMs};
-std::atomic<int> g_receiveMs{LoginServiceTimeouts().receiveMs};
-std::atomic<int> g_callMs{LoginServiceTimeouts().callMs};
+std::atomic<int> g_connectMs { LoginServiceTimeouts().connectMs };
+std::atomic<int> g_sendMs { LoginServiceTimeouts().sendMs };
+std::atomic<int> g_receiveMs { LoginServiceTimeouts().receiveMs };
+std::atomic<int> g_callMs { LoginServiceTimeouts().callMs };
 
 // A fault report longer than this is cut: a service's error page can be any size.
 constexpr std::size_t kMaxFaultReportBytes = 4096;
@@ -109,7 +109,7 @@ QByteArray LoginServiceProxy::endpointFor(const QByteArray &hostSetting)
 
 LoginServiceTimeouts LoginServiceProxy::timeouts()
 {
-    return {g_connectMs.load(), g_sendMs.load(), g_receiveMs.load(), g_callMs.load()};
+    return { g_connectMs.load(), g_sendMs.load(), g_receiveMs.load(), g_callMs.load() };
 }
 
 void LoginServiceProxy::setTimeouts(const LoginServiceTimeouts &timeouts)
@@ -129,7 +129,8 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     m_replyBytes = 0;
     m_limit = Limit::None;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.callMs);
-    const int result = CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
+    const int result =
+        CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
     // A time-out cut to the deadline fails inside the runtime, past our callbacks.
     if (result != SOAP_OK && m_limit == Limit::None && !clampToDeadline())
         m_limit = Limit::Deadline;
@@ -155,8 +156,9 @@ void LoginServiceProxy::keepResolverFailureDetail()
 int LoginServiceProxy::limitResult()
 {
     const bool deadline = m_limit == Limit::Deadline;
-    const std::string reason = deadline ? "The login call took longer than " + std::to_string(m_timeouts.callMs) + " ms"
-                                        : "The reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
+    const std::string reason = deadline
+        ? "The login call took longer than " + std::to_string(m_timeouts.callMs) + " ms"
+        : "The reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
     // Cut off before the reply's envelope, the runtime has no version for the report; the
     // call spoke SOAP 1.2, and the report says so as for every other failure.
     if (version == 0)
@@ -179,7 +181,9 @@ bool LoginServiceProxy::clampToDeadline()
         return false;
     }
     // The runtime's time-outs are ints, negative for microseconds; 0 would mean none at all.
-    const auto clamp = [leftUs](int ms) { return -static_cast<int>(std::min<long long>(leftUs, ms * 1000LL)); };
+    const auto clamp = [leftUs](int ms) {
+        return -static_cast<int>(std::min<long long>(leftUs, ms * 1000LL));
+    };
     connect_timeout = clamp(m_timeouts.connectMs);
     send_timeout = clamp(m_timeouts.sendMs);
     recv_timeout = clamp(m_timeouts.receiveMs);
@@ -209,7 +213,8 @@ int LoginServiceProxy::contractResult(int result)
     const bool faultStatus = result == status && (status == 400 || status == 500);
     if ((result == SOAP_TAG_MISMATCH || faultStatus) && atRoot) {
         const char *colon = std::strchr(tag, ':');
-        return std::strcmp(colon ? colon + 1 : tag, "Envelope") == 0 ? SOAP_VERSIONMISMATCH : status;
+        return std::strcmp(colon ? colon + 1 : tag, "Envelope") == 0 ? SOAP_VERSIONMISMATCH
+                                                                     : status;
     }
     if (result == status && status == 200 && level == 0 && !*tag)
         return SOAP_NO_DATA;
@@ -224,15 +229,21 @@ int LoginServiceProxy::faultResult() const
         return SOAP_FAULT;
     // A SOAP 1.2 Code, else the SOAP 1.1 faultcode; both already carry the table's prefixes.
     const char *code = fault->SOAP_ENV__Code && fault->SOAP_ENV__Code->SOAP_ENV__Value
-                           ? fault->SOAP_ENV__Code->SOAP_ENV__Value
-                           : fault->faultcode;
+        ? fault->SOAP_ENV__Code->SOAP_ENV__Value
+        : fault->faultcode;
     if (!code)
         return SOAP_FAULT;
-    struct { const char *code; int result; } static constexpr kCodes[] = {
-        {"SOAP-ENV:Receiver", SOAP_SVR_FAULT}, {"SOAP-ENV:Server", SOAP_SVR_FAULT},
-        {"SOAP-ENV:Sender", SOAP_CLI_FAULT},   {"SOAP-ENV:Client", SOAP_CLI_FAULT},
-        {"SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND},
-        {"SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH},
+    struct
+    {
+        const char *code;
+        int result;
+    } static constexpr kCodes[] = {
+        { "SOAP-ENV:Receiver", SOAP_SVR_FAULT },
+        { "SOAP-ENV:Server", SOAP_SVR_FAULT },
+        { "SOAP-ENV:Sender", SOAP_CLI_FAULT },
+        { "SOAP-ENV:Client", SOAP_CLI_FAULT },
+        { "SOAP-ENV:MustUnderstand", SOAP_MUSTUNDERSTAND },
+        { "SOAP-ENV:VersionMismatch", SOAP_VERSIONMISMATCH },
     };
     for (const auto &known : kCodes) {
         if (std::strcmp(code, known.code) == 0)
@@ -279,20 +290,23 @@ int LoginServiceProxy::filterSend(soap *context, const char **data, size_t *leng
 int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *value)
 {
     // The runtime would allocate a buffer of the announced length for an error status's body.
-    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, kMaxReplyBytes)) {
+    if (key && value && strcasecmp(key, "Content-Length") == 0
+        && !isContentLengthWithin(value, kMaxReplyBytes)) {
         proxyOf(context).m_limit = Limit::ReplySize;
         return SOAP_LENGTH;
     }
     // Compression was never asked for: such a reply is not read, though the runtime could.
     if (key && value && strcasecmp(key, "Content-Encoding") == 0
-        && (strcasecmp(value, "gzip") == 0 || strcasecmp(value, "x-gzip") == 0 || strcasecmp(value, "deflate") == 0)) {
+        && (strcasecmp(value, "gzip") == 0 || strcasecmp(value, "x-gzip") == 0
+            || strcasecmp(value, "deflate") == 0)) {
         proxyOf(context).m_compressedReply = true;
         return SOAP_ZLIB_ERROR;
     }
     return proxyOf(context).m_defaultParseHeader(context, key, value);
 }
 
-SOAP_SOCKET LoginServiceProxy::openConnection(soap *context, const char *endpoint, const char *host, int port)
+SOAP_SOCKET LoginServiceProxy::openConnection(soap *context, const char *endpoint, const char *host,
+                                              int port)
 {
     LoginServiceProxy &proxy = proxyOf(context);
     {
@@ -326,9 +340,9 @@ bool LoginServiceProxy::prepareTls(soap *context, const char *host)
 {
     if (!context->ctx) {
         const QByteArray caFile = Settings::caFile();
-        if (soap_ssl_client_context(context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
-                                    nullptr, nullptr, caFile.isEmpty() ? nullptr : caFile.constData(), nullptr,
-                                    nullptr)
+        if (soap_ssl_client_context(
+                context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
+                nullptr, nullptr, caFile.isEmpty() ? nullptr : caFile.constData(), nullptr, nullptr)
             != SOAP_OK) {
             // Half set up, it would verify nothing: the next connection starts over.
             SSL_CTX_free(context->ctx);
@@ -341,11 +355,12 @@ bool LoginServiceProxy::prepareTls(soap *context, const char *host)
     X509_VERIFY_PARAM *check = SSL_CTX_get0_param(context->ctx);
     X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     const bool named = isAddressLiteral(host) ? X509_VERIFY_PARAM_set1_host(check, nullptr, 0) == 1
-                                           && X509_VERIFY_PARAM_set1_ip_asc(check, host) == 1
-                                     : X509_VERIFY_PARAM_set1_ip(check, nullptr, 0) == 1
-                                           && X509_VERIFY_PARAM_set1_host(check, host, 0) == 1;
+            && X509_VERIFY_PARAM_set1_ip_asc(check, host) == 1
+                                              : X509_VERIFY_PARAM_set1_ip(check, nullptr, 0) == 1
+            && X509_VERIFY_PARAM_set1_host(check, host, 0) == 1;
     if (!named) {
-        soap_set_sender_error(context, "SSL/TLS error", "cannot set the host name to verify", SOAP_SSL_ERROR);
+        soap_set_sender_error(context, "SSL/TLS error", "cannot set the host name to verify",
+                              SOAP_SSL_ERROR);
         return false;
     }
     return true;

@@ -61,7 +61,8 @@ public:
     // some replies with other codes than the contract gives them (see contractResult); the
     // reply itself is read by the generated proxy unchanged.
     using CheckUserLoginSoapProxy::CheckUserRegisterCode;
-    int CheckUserRegisterCode(const char *endpoint, const char *action, _ns1__CheckUserRegisterCode *request,
+    int CheckUserRegisterCode(const char *endpoint, const char *action,
+                              _ns1__CheckUserRegisterCode *request,
                               _ns1__CheckUserRegisterCodeResponse &response) override;
 
     // Ends the call in progress from any thread: its connection is shut down, so a send or
@@ -87,7 +88,8 @@ private:
     static int postHeader(soap *context, const char *key, const char *value);
     static int filterSend(soap *context, const char **data, size_t *length);
     static int parseHeader(soap *context, const char *key, const char *value);
-    static SOAP_SOCKET openConnection(soap *context, const char *endpoint, const char *host, int port);
+    static SOAP_SOCKET openConnection(soap *context, const char *endpoint, const char *host,
+                                      int port);
     static bool prepareTls(soap *context, const char *host);
     static int closeSocket(soap *context, SOAP_SOCKET socket);
     static int sendBytes(soap *context, const char *data, size_t length);

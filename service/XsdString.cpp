@@ -22,9 +22,7 @@ void soap_default_xsd__string(soap *, char **a)
     *a = nullptr;
 }
 
-void soap_serialize_xsd__string(soap *, char *const *)
-{
-}
+void soap_serialize_xsd__string(soap *, char *const *) { }
 
 const char *soap_xsd__string2s(soap *, char *a)
 {
@@ -69,7 +67,9 @@ std::string narrowText(const wchar_t *text)
             continue;
         }
         if (!wide.empty()) {
-            bytes += GbkText::fromUnicode(QString::fromUcs4(wide.data(), static_cast<qsizetype>(wide.size()))).toStdString();
+            bytes += GbkText::fromUnicode(
+                         QString::fromUcs4(wide.data(), static_cast<qsizetype>(wide.size())))
+                         .toStdString();
             wide.clear();
         }
         if (code == 0)

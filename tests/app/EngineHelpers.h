@@ -8,7 +8,8 @@
 // Whether the process with this id runs the browser engine's helper program.
 inline bool isEngineHelper(const QString &pid)
 {
-    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith(QLatin1String("/QtWebEngineProcess"));
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))
+        .endsWith(QLatin1String("/QtWebEngineProcess"));
 }
 
 // The browser engine's helper processes among this process's children (their process ids).

@@ -32,7 +32,7 @@ private:
         for (QWidget *widget : widgets) {
             auto *box = qobject_cast<QMessageBox *>(widget);
             if (box && box->isVisible()) {
-                m_boxes.append({box->windowTitle(), box->text(), box->icon()});
+                m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
                 box->done(QMessageBox::Ok);
             }
         }

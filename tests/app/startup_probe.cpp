@@ -97,7 +97,8 @@ int main(int argc, char *argv[])
     };
 
     const int loginResult = qEnvironmentVariableIsSet("PROBE_LOGIN_RESULT")
-        ? qEnvironmentVariableIntValue("PROBE_LOGIN_RESULT") : IDOK;
+        ? qEnvironmentVariableIntValue("PROBE_LOGIN_RESULT")
+        : IDOK;
     const QString loginWindow = qEnvironmentVariable("PROBE_LOGIN_WINDOW");
     int loginCalls = 0;
     auto catcher = std::make_unique<MessageBoxCatcher>();
@@ -154,7 +155,8 @@ int main(int argc, char *argv[])
     if (pipe(fds) == 0) {
         close(fds[0]);
         const bool failed = write(fds[1], "x", 1) < 0;
-        put("writeToClosedPipe", failed && errno == EPIPE ? QStringLiteral("EPIPE") : QStringLiteral("other"));
+        put("writeToClosedPipe",
+            failed && errno == EPIPE ? QStringLiteral("EPIPE") : QStringLiteral("other"));
         close(fds[1]);
     }
 

@@ -38,12 +38,15 @@ void TestAbout::theDialog()
     CAboutDlg dialog;
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvantis"));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("version"))->text(), QStringLiteral("Corvantis 2.0"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("version"))->text(),
+             QStringLiteral("Corvantis 2.0"));
     auto *notice = dialog.findChild<QLabel *>(QStringLiteral("notice"));
     QVERIFY(!notice->text().isEmpty());
     // The notice fits its place, and its place fits the dialog.
     QVERIFY2(notice->heightForWidth(notice->width()) <= notice->height(),
-             qPrintable(QStringLiteral("%1 > %2").arg(notice->heightForWidth(notice->width())).arg(notice->height())));
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(notice->heightForWidth(notice->width()))
+                            .arg(notice->height())));
     QVERIFY(dialog.rect().contains(notice->geometry()));
     auto *icon = dialog.findChild<QLabel *>(QStringLiteral("icon"));
     QVERIFY(!icon->pixmap().isNull());

@@ -26,7 +26,8 @@ std::string programFolder()
 bool mapped(const char *fileName)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + fileName + '\n');
+    return maps.open(QIODevice::ReadOnly)
+        && maps.readAll().contains(QByteArray("/") + fileName + '\n');
 }
 
 } // namespace
@@ -54,8 +55,10 @@ void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startInBackground();
     spin(300);
-    QVERIFY2(!mapped("libQuorvelBrowser.so"), "the browser library came in before any window was painted");
-    QVERIFY2(!mapped("libQt6WebEngineCore.so.6"), "the engine came in before any window was painted");
+    QVERIFY2(!mapped("libQuorvelBrowser.so"),
+             "the browser library came in before any window was painted");
+    QVERIFY2(!mapped("libQt6WebEngineCore.so.6"),
+             "the engine came in before any window was painted");
     QVERIFY(engineHelperProcesses().isEmpty());
 
     QWidget first;

@@ -23,14 +23,15 @@ class PlainView : public QWidget, public View
 public:
     using QWidget::QWidget;
     QWidget *widget() override { return this; }
-    void OnInitialUpdate() override {}
+    void OnInitialUpdate() override { }
 };
 
 // The caption the X server holds for the window, as window managers and taskbars read it.
 QString x11Caption(WId window)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_NAME") });
     if (!xprop.waitForFinished())
         return QStringLiteral("<xprop failed>");
     const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
@@ -56,8 +57,9 @@ void TestCaption::captionsReachTheWindowSystemUnchanged()
     WinApp app;
     app.InitApplication();
     app.AddDocTemplate(new SingleDocTemplate(
-        IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), [] { return new EmptyTitleDocument; },
-        [] { return new FrameWindow; }, [](QWidget *parent) { return new PlainView(parent); }));
+        IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate),
+        [] { return new EmptyTitleDocument; }, [] { return new FrameWindow; },
+        [](QWidget *parent) { return new PlainView(parent); }));
     CommandLineInfo info;
     QVERIFY(app.ProcessShellCommand(info));
     FrameWindow *frame = app.mainWindow();

@@ -76,7 +76,10 @@ public:
 
 protected:
     bool PreCreateWindow() override { return !refusePreCreate && FrameWindow::PreCreateWindow(); }
-    int OnCreate(CreateContext *context) override { return failCreate ? -1 : FrameWindow::OnCreate(context); }
+    int OnCreate(CreateContext *context) override
+    {
+        return failCreate ? -1 : FrameWindow::OnCreate(context);
+    }
     bool OnCommand(int id) override
     {
         commands.append(id);
@@ -104,8 +107,7 @@ struct Fixture
     SingleDocTemplate *make()
     {
         return new SingleDocTemplate(
-            IDR_MAINFRAME, kDocString,
-            [this] { return document = new TestDocument; },
+            IDR_MAINFRAME, kDocString, [this] { return document = new TestDocument; },
             [this] {
                 frame = new TestFrame;
                 frame->refusePreCreate = refusePreCreate;
@@ -168,8 +170,10 @@ void TestDocView::docStringFields()
     QCOMPARE(tmpl.GetDocString(SingleDocTemplate::fileNewName), QStringLiteral("Quorvel"));
     QCOMPARE(tmpl.GetDocString(SingleDocTemplate::filterName), QString());
     QCOMPARE(tmpl.GetDocString(SingleDocTemplate::filterExt), QString());
-    QCOMPARE(tmpl.GetDocString(SingleDocTemplate::regFileTypeId), QStringLiteral("Quorvel.Document"));
-    QCOMPARE(tmpl.GetDocString(SingleDocTemplate::regFileTypeName), QStringLiteral("Quorvel.Document"));
+    QCOMPARE(tmpl.GetDocString(SingleDocTemplate::regFileTypeId),
+             QStringLiteral("Quorvel.Document"));
+    QCOMPARE(tmpl.GetDocString(SingleDocTemplate::regFileTypeName),
+             QStringLiteral("Quorvel.Document"));
 }
 
 void TestDocView::newCreatesDocumentFrameAndViewAndRunsInitialUpdate()
@@ -345,10 +349,13 @@ void TestDocView::captionComposition_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("keepsTitleEmpty");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("new, default title") << QString() << false << QStringLiteral("Untitled - Quorvel");
-    QTest::newRow("opened file") << QStringLiteral("a b.txt") << false << QStringLiteral("a b.txt - Quorvel");
+    QTest::newRow("new, default title")
+        << QString() << false << QStringLiteral("Untitled - Quorvel");
+    QTest::newRow("opened file") << QStringLiteral("a b.txt") << false
+                                 << QStringLiteral("a b.txt - Quorvel");
     QTest::newRow("empty title, new") << QString() << true << QStringLiteral(" - Quorvel");
-    QTest::newRow("empty title, opened") << QStringLiteral("x.txt") << true << QStringLiteral(" - Quorvel");
+    QTest::newRow("empty title, opened")
+        << QStringLiteral("x.txt") << true << QStringLiteral(" - Quorvel");
 }
 
 void TestDocView::captionComposition()
@@ -395,12 +402,12 @@ void TestDocView::commandRouting_data()
     // The view takes 1, the document 2, the frame 3, the application 4; nobody takes 5.
     QTest::addColumn<int>("id");
     QTest::addColumn<bool>("handled");
-    QTest::addColumn<QList<int>>("route");   // who saw it: 1 view, 2 document, 3 frame, 4 application
-    QTest::newRow("view") << 1 << true << QList<int>{1};
-    QTest::newRow("document") << 2 << true << QList<int>{1, 2};
-    QTest::newRow("frame") << 3 << true << QList<int>{1, 2, 3};
-    QTest::newRow("application") << 4 << true << QList<int>{1, 2, 3, 4};
-    QTest::newRow("nobody") << 5 << false << QList<int>{1, 2, 3, 4};
+    QTest::addColumn<QList<int>>("route"); // who saw it: 1 view, 2 document, 3 frame, 4 application
+    QTest::newRow("view") << 1 << true << QList<int> { 1 };
+    QTest::newRow("document") << 2 << true << QList<int> { 1, 2 };
+    QTest::newRow("frame") << 3 << true << QList<int> { 1, 2, 3 };
+    QTest::newRow("application") << 4 << true << QList<int> { 1, 2, 3, 4 };
+    QTest::newRow("nobody") << 5 << false << QList<int> { 1, 2, 3, 4 };
 }
 
 void TestDocView::commandRouting()
@@ -480,7 +487,8 @@ void TestDocView::saveWritesTheDocumentAndRecordsTheFile()
     MessageBoxCatcher catcher;
     QVERIFY(!f.document->DoFileSave());
     QCOMPARE(catcher.boxes().size(), 1);
-    QVERIFY(catcher.boxes().constFirst().text.startsWith(QStringLiteral("Failed to save document.")));
+    QVERIFY(
+        catcher.boxes().constFirst().text.startsWith(QStringLiteral("Failed to save document.")));
 }
 
 void TestDocView::frameClosedByItsOwnerIsForgotten()
@@ -502,10 +510,13 @@ void TestDocView::messageBoxPlacedOverItsOwner_data()
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QRect>("placed");
     // A screen of 1280 × 1024 whose top 30 pixels a panel takes.
-    QTest::newRow("centred over the login dialog") << QRect(335, 373, 609, 278) << QRect(490, 462, 300, 100);
-    QTest::newRow("owner smaller than the box") << QRect(600, 500, 100, 50) << QRect(500, 475, 300, 100);
+    QTest::newRow("centred over the login dialog")
+        << QRect(335, 373, 609, 278) << QRect(490, 462, 300, 100);
+    QTest::newRow("owner smaller than the box")
+        << QRect(600, 500, 100, 50) << QRect(500, 475, 300, 100);
     QTest::newRow("owner at the top left") << QRect(0, 0, 200, 80) << QRect(0, 30, 300, 100);
-    QTest::newRow("owner off the right and bottom edges") << QRect(1200, 1000, 400, 300) << QRect(980, 924, 300, 100);
+    QTest::newRow("owner off the right and bottom edges")
+        << QRect(1200, 1000, 400, 300) << QRect(980, 924, 300, 100);
     QTest::newRow("maximised owner") << QRect(0, 30, 1280, 994) << QRect(490, 477, 300, 100);
 }
 

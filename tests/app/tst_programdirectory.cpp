@@ -19,13 +19,15 @@ void TestProgramDirectory::walk_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("directory");
-    QTest::newRow("ordinary path") << QByteArray("/opt/quorvel/bin/Quorvel") << QByteArray("/opt/quorvel/bin/");
+    QTest::newRow("ordinary path")
+        << QByteArray("/opt/quorvel/bin/Quorvel") << QByteArray("/opt/quorvel/bin/");
     QTest::newRow("program in the root") << QByteArray("/x/Quorvel") << QByteArray("/x/");
-    QTest::newRow("only separator is the first byte") << QByteArray("/Quorvel") << QByteArray("/Quorvel");
+    QTest::newRow("only separator is the first byte")
+        << QByteArray("/Quorvel") << QByteArray("/Quorvel");
     QTest::newRow("no separator") << QByteArray("Quorvel") << QByteArray("Quorvel");
     QTest::newRow("ends with a separator") << QByteArray("/opt/q/") << QByteArray("/opt/q/");
-    QTest::newRow("GBK bytes in a folder name") << QByteArray("/home/\xB2\xE2\xCA\xD4/Quorvel")
-                                                << QByteArray("/home/\xB2\xE2\xCA\xD4/");
+    QTest::newRow("GBK bytes in a folder name")
+        << QByteArray("/home/\xB2\xE2\xCA\xD4/Quorvel") << QByteArray("/home/\xB2\xE2\xCA\xD4/");
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
@@ -60,7 +62,8 @@ void TestProgramDirectory::longPathIsCutToTheBuffer()
     std::memset(buffer, 'Z', sizeof buffer);
     QCOMPARE(ProgramDirectory::GetModuleFileName(buffer, sizeof buffer), std::size_t(7));
     QCOMPARE(buffer[7], '\0');
-    QCOMPARE(QByteArray(buffer), QFile::encodeName(QCoreApplication::applicationFilePath()).left(7));
+    QCOMPARE(QByteArray(buffer),
+             QFile::encodeName(QCoreApplication::applicationFilePath()).left(7));
 }
 
 QTEST_GUILESS_MAIN(TestProgramDirectory)

@@ -37,7 +37,8 @@ void TestQtTranslations::standardTexts()
 {
     // The buttons of a message box beside the program's Chinese text, a save dialog's buttons,
     // the file dialog's labels, an edit field's context menu.
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Corvantis"), QStringLiteral("登录错误！"), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Corvantis"), QStringLiteral("登录错误！"),
+                    QMessageBox::Ok);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     const QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
@@ -51,7 +52,8 @@ void TestQtTranslations::standardTexts()
     QStringList texts;
     for (const QAction *action : menu->actions())
         texts << action->text().section(u'\t', 0, 0);
-    QVERIFY2(texts.contains(QStringLiteral("复制(&C)")) && texts.contains(QStringLiteral("全选")), qPrintable(texts.join(u',')));
+    QVERIFY2(texts.contains(QStringLiteral("复制(&C)")) && texts.contains(QStringLiteral("全选")),
+             qPrintable(texts.join(u',')));
 }
 
 void TestQtTranslations::engineTexts()
@@ -68,8 +70,10 @@ void TestQtTranslations::engineTexts()
     page->setHtml(QStringLiteral("<input required>"));
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
     QVariant message;
-    page->runJavaScript(QStringLiteral("document.querySelector('input').validationMessage + ' ' + navigator.language"),
-                        [&](const QVariant &value) { message = value; });
+    page->runJavaScript(
+        QStringLiteral(
+            "document.querySelector('input').validationMessage + ' ' + navigator.language"),
+        [&](const QVariant &value) { message = value; });
     QTRY_VERIFY_WITH_TIMEOUT(message.isValid(), 60000);
     QCOMPARE(message.toString(), QStringLiteral("请填写此字段。 zh"));
 }

@@ -23,11 +23,12 @@ public:
     BusSocket(const QByteArray &name, bool abstract, bool answering)
     {
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path + (abstract ? 1 : 0), name.constData(), size_t(name.size()));
         const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + 1);
-        m_listening = bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && listen(m_fd, 8) == 0;
+        m_listening =
+            bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 && listen(m_fd, 8) == 0;
         if (m_listening && answering) {
             m_answerer = std::thread([fd = m_fd] {
                 const int peer = accept(fd, nullptr, nullptr);
@@ -72,23 +73,33 @@ private slots:
 
 void TestSessionBus::answers_data()
 {
-    QTest::addColumn<QString>("address");    // {path}: a socket in a fresh folder, {name}: an abstract name
-    QTest::addColumn<QString>("bus");        // what listens there: none, silent, answering
+    QTest::addColumn<QString>(
+        "address"); // {path}: a socket in a fresh folder, {name}: an abstract name
+    QTest::addColumn<QString>("bus"); // what listens there: none, silent, answering
     QTest::addColumn<bool>("abstract");
     QTest::addColumn<bool>("answers");
 
-    QTest::newRow("answering") << "unix:path={path}" << "answering" << false << true;
-    QTest::newRow("answering, with a guid") << "unix:path={path},guid=0123456789abcdef" << "answering" << false << true;
-    QTest::newRow("silent") << "unix:path={path}" << "silent" << false << false;
-    QTest::newRow("silent, abstract") << "unix:abstract={name}" << "silent" << true << false;
-    QTest::newRow("silent, after an entry not asked") << "tcp:host=127.0.0.1,port=9;unix:path={path}" << "silent"
-                                                      << false << false;
+    QTest::newRow("answering") << "unix:path={path}"
+                               << "answering" << false << true;
+    QTest::newRow("answering, with a guid") << "unix:path={path},guid=0123456789abcdef"
+                                            << "answering" << false << true;
+    QTest::newRow("silent") << "unix:path={path}"
+                            << "silent" << false << false;
+    QTest::newRow("silent, abstract") << "unix:abstract={name}"
+                                      << "silent" << true << false;
+    QTest::newRow("silent, after an entry not asked")
+        << "tcp:host=127.0.0.1,port=9;unix:path={path}"
+        << "silent" << false << false;
     // Nothing listening fails at once for the bus library too: not taken for silence.
-    QTest::newRow("nothing listening") << "unix:path={path}" << "none" << false << true;
+    QTest::newRow("nothing listening") << "unix:path={path}"
+                                       << "none" << false << true;
     // Left to the bus library: no address, transports this cannot ask.
-    QTest::newRow("no address") << "" << "none" << false << true;
-    QTest::newRow("tcp only") << "tcp:host=127.0.0.1,port=9" << "none" << false << true;
-    QTest::newRow("runtime directory") << "unix:runtime=yes" << "none" << false << true;
+    QTest::newRow("no address") << ""
+                                << "none" << false << true;
+    QTest::newRow("tcp only") << "tcp:host=127.0.0.1,port=9"
+                              << "none" << false << true;
+    QTest::newRow("runtime directory") << "unix:runtime=yes"
+                                       << "none" << false << true;
 }
 
 void TestSessionBus::answers()
@@ -100,10 +111,12 @@ void TestSessionBus::answers()
 
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bus")));
-    const QByteArray abstractName = "quorvel-test-bus-" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray abstractName =
+        "quorvel-test-bus-" + QByteArray::number(QCoreApplication::applicationPid());
     std::unique_ptr<BusSocket> socket;
     if (bus != QLatin1String("none")) {
-        socket = std::make_unique<BusSocket>(abstract ? abstractName : path, abstract, bus == QLatin1String("answering"));
+        socket = std::make_unique<BusSocket>(abstract ? abstractName : path, abstract,
+                                             bus == QLatin1String("answering"));
         QVERIFY(socket->listening());
     }
     const QByteArray text = address.replace(QLatin1String("{path}"), QString::fromLocal8Bit(path))

@@ -87,7 +87,7 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
 {
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         env.insert(QString::fromLatin1(name), m_home->filePath(QString::fromLatin1(name)));
     for (const QString &entry : environment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
@@ -103,10 +103,13 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
     }
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
         report.insert(QStringLiteral("failure"),
-                      QStringLiteral("exit %1: %2").arg(probe.exitCode()).arg(QString::fromUtf8(probe.readAllStandardError().right(2000))));
+                      QStringLiteral("exit %1: %2")
+                          .arg(probe.exitCode())
+                          .arg(QString::fromUtf8(probe.readAllStandardError().right(2000))));
         return report;
     }
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines)
         report.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     return report;
@@ -114,7 +117,8 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
 
 QString TestStartup::profilePath() const
 {
-    return m_home->filePath(QStringLiteral("XDG_CONFIG_HOME/%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+    return m_home->filePath(QStringLiteral("XDG_CONFIG_HOME/%1/Corvantis.conf")
+                                .arg(QString::fromUtf8(Strings::ProfileOrganization)));
 }
 
 void TestStartup::seedProfile(const QStringList &files)
@@ -148,8 +152,11 @@ void TestStartup::loginSucceeds_data()
 void TestStartup::loginSucceeds()
 {
     QFETCH(QString, pellwardResult);
-    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_RESULT=1"), QStringLiteral("PROBE_PELLWARD=") + pellwardResult});
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    const Report r = runProbe({},
+                              { QStringLiteral("PROBE_LOGIN_RESULT=1"),
+                                QStringLiteral("PROBE_PELLWARD=") + pellwardResult });
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     // Before the login: the program directory is known; the companion, the profile and the
     // template are not touched yet.
@@ -190,11 +197,12 @@ void TestStartup::anyOtherLoginEndingEndsQuietly_data()
 void TestStartup::anyOtherLoginEndingEndsQuietly()
 {
     QFETCH(int, loginResult);
-    seedProfile({QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt")});
+    seedProfile({ QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt") });
     const QByteArray before = fileDigest(profilePath());
 
-    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult)});
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    const Report r = runProbe({}, { QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult) });
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     QCOMPARE(r.value("result"), QStringLiteral("no"));
     QCOMPARE(r.value("loginCalls"), QStringLiteral("1"));
@@ -212,20 +220,22 @@ void TestStartup::anyOtherLoginEndingEndsQuietly()
 void TestStartup::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("file");   // created in the working folder; empty: none
+    QTest::addColumn<QString>("file"); // created in the working folder; empty: none
     QTest::newRow("no argument") << QStringList() << QString();
-    QTest::newRow("a switch only") << QStringList{QStringLiteral("-x")} << QString();
-    QTest::newRow("a file name") << QStringList{QStringLiteral("notes.txt")} << QStringLiteral("notes.txt");
-    QTest::newRow("a switch, then a file name") << QStringList{QStringLiteral("-x"), QStringLiteral("notes.txt")}
-                                                << QStringLiteral("notes.txt");
+    QTest::newRow("a switch only") << QStringList { QStringLiteral("-x") } << QString();
+    QTest::newRow("a file name") << QStringList { QStringLiteral("notes.txt") }
+                                 << QStringLiteral("notes.txt");
+    QTest::newRow("a switch, then a file name")
+        << QStringList { QStringLiteral("-x"), QStringLiteral("notes.txt") }
+        << QStringLiteral("notes.txt");
 }
 
 void TestStartup::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, file);
-    const QStringList earlier{QStringLiteral("/srv/1.txt"), QStringLiteral("/srv/2.txt"), QStringLiteral("/srv/3.txt"),
-                              QStringLiteral("/srv/4.txt")};
+    const QStringList earlier { QStringLiteral("/srv/1.txt"), QStringLiteral("/srv/2.txt"),
+                                QStringLiteral("/srv/3.txt"), QStringLiteral("/srv/4.txt") };
     seedProfile(earlier);
     QString path;
     if (!file.isEmpty()) {
@@ -236,7 +246,8 @@ void TestStartup::commandLine()
     }
 
     const Report r = runProbe(arguments);
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     QCOMPARE(r.value("result"), QStringLiteral("yes"));
     QCOMPARE(r.value("messages"), QString());
@@ -245,7 +256,8 @@ void TestStartup::commandLine()
     QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
     QCOMPARE(r.value("documentPath"), path);
     // An opened file goes first in the list of four, in the profile as well.
-    const QStringList expected = path.isEmpty() ? earlier : QStringList{path} + earlier.mid(0, 3);
+    const QStringList expected =
+        path.isEmpty() ? earlier : QStringList { path } + earlier.mid(0, 3);
     QCOMPARE(r.value("recentFiles"), expected.join(QLatin1Char('|')));
     QCOMPARE(profileRecentFiles(), expected);
 }
@@ -262,27 +274,30 @@ void TestStartup::unopenableFileEndsStartUp()
     QFETCH(QString, name);
     if (name == QLatin1String("folder"))
         QVERIFY(QDir(m_home->path()).mkdir(name));
-    seedProfile({QStringLiteral("/srv/a.txt")});
+    seedProfile({ QStringLiteral("/srv/a.txt") });
 
-    const Report r = runProbe({name});
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    const Report r = runProbe({ name });
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     QCOMPARE(r.value("result"), QStringLiteral("no"));
     QCOMPARE(r.value("messages"), QStringLiteral("Corvantis:Failed to open document."));
     QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
     QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
     QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
-    QCOMPARE(profileRecentFiles(), QStringList{QStringLiteral("/srv/a.txt")});
+    QCOMPARE(profileRecentFiles(), QStringList { QStringLiteral("/srv/a.txt") });
 }
 
 void TestStartup::browserEngineStartsWhileTheDialogIsUp()
 {
-    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_WINDOW=until-engine")});
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    const Report r = runProbe({}, { QStringLiteral("PROBE_LOGIN_WINDOW=until-engine") });
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     // Nothing of the engine before the dialog is shown; its processes while the dialog is up.
     QCOMPARE(r.value("login.helpersBeforeShow"), QStringLiteral("0"));
-    QVERIFY2(!r.value("login.engineHelpers").isEmpty(), "the engine did not start while the dialog was up");
+    QVERIFY2(!r.value("login.engineHelpers").isEmpty(),
+             "the engine did not start while the dialog was up");
     QCOMPARE(r.value("login.messages"), QString());
     // The start-up under way is the one the browser step takes: the window comes up as ever.
     QCOMPARE(r.value("result"), QStringLiteral("yes"));
@@ -295,16 +310,19 @@ void TestStartup::browserEngineStartsWhileTheDialogIsUp()
 
 void TestStartup::quittingTheDialogStopsTheBrowserEngine()
 {
-    seedProfile({QStringLiteral("/srv/a.txt")});
+    seedProfile({ QStringLiteral("/srv/a.txt") });
     const QByteArray before = fileDigest(profilePath());
 
     // The dialog is quit as soon as the engine's first processes are there, while its
     // start-up is still under way.
-    const Report r = runProbe({}, {QStringLiteral("PROBE_LOGIN_WINDOW=until-engine"),
-                                   QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(IDCANCEL)});
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    const Report r = runProbe({},
+                              { QStringLiteral("PROBE_LOGIN_WINDOW=until-engine"),
+                                QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(IDCANCEL) });
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
-    const QStringList helpers = r.value("login.engineHelpers").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList helpers =
+        r.value("login.engineHelpers").split(QLatin1Char(','), Qt::SkipEmptyParts);
     QVERIFY(!helpers.isEmpty());
     QCOMPARE(r.value("result"), QStringLiteral("no"));
     QCOMPARE(r.value("messages"), QString());
@@ -318,13 +336,15 @@ void TestStartup::quittingTheDialogStopsTheBrowserEngine()
 
 void TestStartup::browserEngineFailureShowsAfterTheLogin_data()
 {
-    QTest::addColumn<QString>("window");   // PROBE_LOGIN_WINDOW; empty: the dialog never shows
+    QTest::addColumn<QString>("window"); // PROBE_LOGIN_WINDOW; empty: the dialog never shows
     QTest::addColumn<int>("loginResult");
     QTest::addColumn<QString>("messages");
     const QString failed = QStringLiteral("Corvantis:") + QString::fromUtf8(Strings::OleInitFailed);
-    QTest::newRow("failed while the dialog was up, then a login") << QStringLiteral("3000") << IDOK << failed;
+    QTest::newRow("failed while the dialog was up, then a login")
+        << QStringLiteral("3000") << IDOK << failed;
     QTest::newRow("a login before the dialog showed") << QString() << IDOK << failed;
-    QTest::newRow("failed while the dialog was up, then quit") << QStringLiteral("3000") << IDCANCEL << QString();
+    QTest::newRow("failed while the dialog was up, then quit")
+        << QStringLiteral("3000") << IDCANCEL << QString();
 }
 
 void TestStartup::browserEngineFailureShowsAfterTheLogin()
@@ -333,12 +353,13 @@ void TestStartup::browserEngineFailureShowsAfterTheLogin()
     QFETCH(int, loginResult);
     QFETCH(QString, messages);
     // A helper program that ends at once: the engine cannot bring up a page process.
-    QStringList environment{QStringLiteral("QTWEBENGINEPROCESS_PATH=/bin/false"),
-                            QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult)};
+    QStringList environment { QStringLiteral("QTWEBENGINEPROCESS_PATH=/bin/false"),
+                              QStringLiteral("PROBE_LOGIN_RESULT=%1").arg(loginResult) };
     if (!window.isEmpty())
         environment << QStringLiteral("PROBE_LOGIN_WINDOW=") + window;
     const Report r = runProbe({}, environment);
-    QVERIFY2(!r.contains(QStringLiteral("failure")), qPrintable(r.value(QStringLiteral("failure"))));
+    QVERIFY2(!r.contains(QStringLiteral("failure")),
+             qPrintable(r.value(QStringLiteral("failure"))));
 
     // Nothing shows while the dialog is up; after a login, the browser step reports it and
     // start-up ends there.

@@ -29,7 +29,8 @@ SingleDocTemplate *newTemplate(CountingView **view)
 {
     return new SingleDocTemplate(
         IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), [] { return new Document; },
-        [] { return new FrameWindow; }, [view](QWidget *parent) { return *view = new CountingView(parent); });
+        [] { return new FrameWindow; },
+        [view](QWidget *parent) { return *view = new CountingView(parent); });
 }
 
 // Answers the next modal file dialog: picks file (or cancels when empty) and remembers how the
@@ -105,18 +106,23 @@ void TestWinApp::init()
 
 QString TestWinApp::profilePath() const
 {
-    return m_home.filePath(QStringLiteral("%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+    return m_home.filePath(
+        QStringLiteral("%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
 }
 
 void TestWinApp::recentFileListAdd_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("most recent first") << QStringList{"/a", "/b"} << QStringList{"/b", "/a"};
-    QTest::newRow("again moves up, once") << QStringList{"/a", "/b", "/c", "/a"} << QStringList{"/a", "/c", "/b"};
-    QTest::newRow("four kept") << QStringList{"/1", "/2", "/3", "/4", "/5"} << QStringList{"/5", "/4", "/3", "/2"};
-    QTest::newRow("same file by another spelling") << QStringList{"/d/x", "/d/./x"} << QStringList{"/d/x"};
-    QTest::newRow("case counts") << QStringList{"/d/X", "/d/x"} << QStringList{"/d/x", "/d/X"};
+    QTest::newRow("most recent first") << QStringList { "/a", "/b" } << QStringList { "/b", "/a" };
+    QTest::newRow("again moves up, once")
+        << QStringList { "/a", "/b", "/c", "/a" } << QStringList { "/a", "/c", "/b" };
+    QTest::newRow("four kept") << QStringList { "/1", "/2", "/3", "/4", "/5" }
+                               << QStringList { "/5", "/4", "/3", "/2" };
+    QTest::newRow("same file by another spelling")
+        << QStringList { "/d/x", "/d/./x" } << QStringList { "/d/x" };
+    QTest::newRow("case counts") << QStringList { "/d/X", "/d/x" }
+                                 << QStringList { "/d/x", "/d/X" };
 }
 
 void TestWinApp::recentFileListAdd()
@@ -144,7 +150,7 @@ void TestWinApp::recentFileListProfile()
         QSettings profile(ini, QSettings::IniFormat);
         list.ReadList(profile);
     }
-    QCOMPARE(list.entries(), (QStringList{"/one", "/three"}));
+    QCOMPARE(list.entries(), (QStringList { "/one", "/three" }));
     list.Add(QStringLiteral("/new"));
     {
         QSettings profile(ini, QSettings::IniFormat);
@@ -152,7 +158,7 @@ void TestWinApp::recentFileListProfile()
     }
     QSettings profile(ini, QSettings::IniFormat);
     profile.beginGroup(QStringLiteral("Recent File List"));
-    QCOMPARE(profile.childKeys(), (QStringList{"File1", "File2", "File3"}));
+    QCOMPARE(profile.childKeys(), (QStringList { "File1", "File2", "File3" }));
     QCOMPARE(profile.value("File1").toString(), QStringLiteral("/new"));
     QCOMPARE(profile.value("File2").toString(), QStringLiteral("/one"));
     QCOMPARE(profile.value("File3").toString(), QStringLiteral("/three"));
@@ -166,14 +172,19 @@ void TestWinApp::commandLine_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("fileName");
     QTest::newRow("nothing") << QStringList() << int(CommandLineInfo::FileNew) << QString();
-    QTest::newRow("a file") << QStringList{"a.txt"} << int(CommandLineInfo::FileOpen) << QStringLiteral("a.txt");
-    QTest::newRow("an absolute path is a file") << QStringList{"/tmp/a.txt"} << int(CommandLineInfo::FileOpen)
-                                                << QStringLiteral("/tmp/a.txt");
-    QTest::newRow("switches are passed over") << QStringList{"-p", "--x", "b.txt"} << int(CommandLineInfo::FileOpen)
-                                              << QStringLiteral("b.txt");
-    QTest::newRow("the first file counts") << QStringList{"b.txt", "c.txt"} << int(CommandLineInfo::FileOpen)
-                                           << QStringLiteral("b.txt");
-    QTest::newRow("empty argument") << QStringList{QString()} << int(CommandLineInfo::FileNew) << QString();
+    QTest::newRow("a file") << QStringList { "a.txt" } << int(CommandLineInfo::FileOpen)
+                            << QStringLiteral("a.txt");
+    QTest::newRow("an absolute path is a file")
+        << QStringList { "/tmp/a.txt" } << int(CommandLineInfo::FileOpen)
+        << QStringLiteral("/tmp/a.txt");
+    QTest::newRow("switches are passed over")
+        << QStringList { "-p", "--x", "b.txt" } << int(CommandLineInfo::FileOpen)
+        << QStringLiteral("b.txt");
+    QTest::newRow("the first file counts")
+        << QStringList { "b.txt", "c.txt" } << int(CommandLineInfo::FileOpen)
+        << QStringLiteral("b.txt");
+    QTest::newRow("empty argument")
+        << QStringList { QString() } << int(CommandLineInfo::FileNew) << QString();
 }
 
 void TestWinApp::commandLine()
@@ -197,7 +208,7 @@ void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
     app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
     app.LoadStdProfileSettings(4);
     QVERIFY(app.recentFileList());
-    QCOMPARE(app.recentFileList()->entries(), QStringList{QStringLiteral("/earlier.txt")});
+    QCOMPARE(app.recentFileList()->entries(), QStringList { QStringLiteral("/earlier.txt") });
 
     app.AddToRecentFileList(QStringLiteral("/later.txt"));
 
@@ -245,7 +256,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Open"));
-    QCOMPARE(answer.filters, QStringList{QStringLiteral("All Files (*.*)")});
+    QCOMPARE(answer.filters, QStringList { QStringLiteral("All Files (*.*)") });
     QCOMPARE(answer.mode, QFileDialog::ExistingFile);
     // In the user's home, not in the current directory (the program's folder); in Documents
     // once there is one.
@@ -263,7 +274,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QCOMPARE(chosen.directory, m_home.filePath(QStringLiteral("Documents")));
     QCOMPARE(view->updates, 3);
     QCOMPARE(frame->GetActiveDocument()->GetPathName(), file);
-    QCOMPARE(app.recentFileList()->entries(), QStringList{file});
+    QCOMPARE(app.recentFileList()->entries(), QStringList { file });
     QCOMPARE(app.mainWindow(), frame);
 
     // Ids the application does not know go unhandled.

@@ -19,8 +19,11 @@ void TestGbkText::roundTrip_data()
     QTest::addColumn<QByteArray>("gbk");
     QTest::newRow("ascii") << QStringLiteral("demo01") << QByteArray("demo01");
     QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("chinese counts two bytes") << QStringLiteral("测试") << QByteArray("\xB2\xE2\xCA\xD4");
-    QTest::newRow("mixed") << QStringLiteral("a测b") << QByteArray("a\xB2\xE2" "b");
+    QTest::newRow("chinese counts two bytes")
+        << QStringLiteral("测试") << QByteArray("\xB2\xE2\xCA\xD4");
+    QTest::newRow("mixed") << QStringLiteral("a测b")
+                           << QByteArray("a\xB2\xE2"
+                                         "b");
 }
 
 void TestGbkText::roundTrip()
@@ -38,7 +41,9 @@ void TestGbkText::unmappableBecomesQuestionMark()
 
 void TestGbkText::invalidBytesBecomeReplacement()
 {
-    QCOMPARE(GbkText::toUnicode(QByteArray("a\xFF" "b")), QStringLiteral("a\uFFFDb"));
+    QCOMPARE(GbkText::toUnicode(QByteArray("a\xFF"
+                                           "b")),
+             QStringLiteral("a\uFFFDb"));
 }
 
 QTEST_GUILESS_MAIN(TestGbkText)

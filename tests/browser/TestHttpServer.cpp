@@ -8,27 +8,35 @@ namespace {
 QByteArray reasonPhrase(int code)
 {
     switch (code) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 QByteArray response(int code, const QByteArray &body, const QByteArray &extraHeaders = QByteArray())
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n" + extraHeaders;
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n" + extraHeaders;
     if (code != 204)
-        head += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Content-Type: text/html; charset=utf-8\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n";
     return head + "Connection: close\r\n\r\n" + (code == 204 ? QByteArray() : body);
 }
 
 QByteArray page(const QByteArray &title, const QByteArray &body)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + body
-           + "</body></html>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+        + "</title></head><body>" + body + "</body></html>";
 }
 
 QByteArray headerValue(const QByteArray &head, const QByteArray &name)
@@ -61,7 +69,8 @@ TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
 void TestHttpServer::listen()
 {
     // Announced once a connection is ready for HTTP: over TLS, after the handshake.
-    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::onNewConnection);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &TestHttpServer::onNewConnection);
     if (!m_server->listen(QHostAddress::LocalHost))
         qFatal("cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
 }
@@ -126,7 +135,8 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     if (path == "/download-stall") {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                       "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
-                      "Content-Length: 50000000\r\n\r\n" + downloadBytes(100000));
+                      "Content-Length: 50000000\r\n\r\n"
+                      + downloadBytes(100000));
         return;
     }
     if (path.startsWith("/status/")) {
@@ -134,39 +144,57 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
         socket->write(response(code, page("status", "status " + QByteArray::number(code))));
     } else if (path.startsWith("/page/")) {
         const QByteArray name = path.mid(int(qstrlen("/page/")));
-        socket->write(response(200, page(name,
-            "<a id=\"link\" href=\"/page/linked\" style=\"display:block;height:200px\">link</a>"
-            "<input id=\"field\">")));
+        socket->write(response(
+            200,
+            page(
+                name,
+                "<a id=\"link\" href=\"/page/linked\" style=\"display:block;height:200px\">link</a>"
+                "<input id=\"field\">")));
     } else if (path == "/frames") {
-        socket->write(response(200, page("frames",
-            "<iframe src=\"/status/404\"></iframe><iframe src=\"" + refusedUrl().toEncoded() + "\"></iframe>")));
+        socket->write(response(200,
+                               page("frames",
+                                    "<iframe src=\"/status/404\"></iframe><iframe src=\""
+                                        + refusedUrl().toEncoded() + "\"></iframe>")));
     } else if (path == "/login") {
         socket->write(response(200, page("signed in", "welcome"),
                                "Set-Cookie: session=" + sessionToken() + "; Path=/; HttpOnly\r\n"));
     } else if (path == "/whoami") {
         const QByteArray cookie = headerValue(head, "Cookie");
-        socket->write(response(200, page(cookie.isEmpty() ? "no cookie" : QString::fromLatin1(cookie).toHtmlEscaped().toUtf8(), "who")));
+        socket->write(
+            response(200,
+                     page(cookie.isEmpty() ? "no cookie"
+                                           : QString::fromLatin1(cookie).toHtmlEscaped().toUtf8(),
+                          "who")));
     } else if (path == "/opener") {
-        socket->write(response(200, page("opener",
-            "<a id=\"blank\" href=\"/whoami\" target=\"_blank\" style=\"display:block;height:200px\">help</a>"
-            "<a id=\"mail\" href=\"mailto:help@example.test\" style=\"display:block;height:200px\">mail</a>")));
+        socket->write(response(
+            200,
+            page(
+                "opener",
+                "<a id=\"blank\" href=\"/whoami\" target=\"_blank\" style=\"display:block;height:200px\">help</a>"
+                "<a id=\"mail\" href=\"mailto:help@example.test\" style=\"display:block;height:200px\">mail</a>")));
     } else if (path.startsWith("/download/")) {
         const QByteArray body = downloadBytes(path.mid(int(qstrlen("/download/"))).toInt());
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                       "Content-Disposition: attachment; filename=\"report.bin\"\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                      "Content-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     } else if (path == "/form") {
-        socket->write(response(200, page("form",
-            "<form id=\"form\" method=\"post\" action=\"/posted\"><input name=\"q\" value=\"order\"></form>")));
+        socket->write(response(
+            200,
+            page(
+                "form",
+                "<form id=\"form\" method=\"post\" action=\"/posted\"><input name=\"q\" value=\"order\"></form>")));
     } else if (path == "/posted") {
         socket->write(response(200, page("posted", "sent")));
     } else if (path == "/auth") {
-        const QByteArray expected = "Basic " + (authUser() + QLatin1Char(':') + authPassword()).toUtf8().toBase64();
+        const QByteArray expected =
+            "Basic " + (authUser() + QLatin1Char(':') + authPassword()).toUtf8().toBase64();
         if (headerValue(head, "Authorization") == expected)
             socket->write(response(200, page("signed in", "area")));
         else
-            socket->write(response(401, page("refused", "sign in to see this"),
-                                   "WWW-Authenticate: Basic realm=\"" + authRealm().toUtf8() + "\"\r\n"));
+            socket->write(
+                response(401, page("refused", "sign in to see this"),
+                         "WWW-Authenticate: Basic realm=\"" + authRealm().toUtf8() + "\"\r\n"));
     } else {
         socket->write(response(404, page("status", "unknown")));
     }

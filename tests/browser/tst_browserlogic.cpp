@@ -68,17 +68,25 @@ void tst_BrowserLogic::fullPath_data()
 {
     QTest::addColumn<QByteArray>("currentDir");
     QTest::addColumn<QByteArray>("relative");
-    QTest::addColumn<QByteArray>("expected");   // empty: no path
-    QTest::newRow("plain") << QByteArray("/home/user") << QByteArray("./error") << QByteArray("/home/user/error");
-    QTest::newRow("trailing slash") << QByteArray("/home/user/") << QByteArray("./error") << QByteArray("/home/user/error");
+    QTest::addColumn<QByteArray>("expected"); // empty: no path
+    QTest::newRow("plain") << QByteArray("/home/user") << QByteArray("./error")
+                           << QByteArray("/home/user/error");
+    QTest::newRow("trailing slash")
+        << QByteArray("/home/user/") << QByteArray("./error") << QByteArray("/home/user/error");
     QTest::newRow("root") << QByteArray("/") << QByteArray("./error") << QByteArray("/error");
-    QTest::newRow("dot segments in dir") << QByteArray("/a/./b/../c") << QByteArray("./error") << QByteArray("/a/c/error");
-    QTest::newRow("parent above root") << QByteArray("/") << QByteArray("../../error") << QByteArray("/error");
-    QTest::newRow("doubled slashes") << QByteArray("//a//b") << QByteArray(".//error") << QByteArray("/a/b/error");
-    QTest::newRow("absolute relative") << QByteArray("/ignored") << QByteArray("/srv/error") << QByteArray("/srv/error");
-    QTest::newRow("non-ASCII dir") << QByteArray("/home/用户") << QByteArray("./error") << QByteArray("/home/用户/error");
+    QTest::newRow("dot segments in dir")
+        << QByteArray("/a/./b/../c") << QByteArray("./error") << QByteArray("/a/c/error");
+    QTest::newRow("parent above root")
+        << QByteArray("/") << QByteArray("../../error") << QByteArray("/error");
+    QTest::newRow("doubled slashes")
+        << QByteArray("//a//b") << QByteArray(".//error") << QByteArray("/a/b/error");
+    QTest::newRow("absolute relative")
+        << QByteArray("/ignored") << QByteArray("/srv/error") << QByteArray("/srv/error");
+    QTest::newRow("non-ASCII dir")
+        << QByteArray("/home/用户") << QByteArray("./error") << QByteArray("/home/用户/error");
     QTest::newRow("no current dir") << QByteArray() << QByteArray("./error") << QByteArray();
-    QTest::newRow("relative current dir") << QByteArray("home") << QByteArray("./error") << QByteArray();
+    QTest::newRow("relative current dir")
+        << QByteArray("home") << QByteArray("./error") << QByteArray();
     QTest::newRow("empty relative") << QByteArray("/home") << QByteArray() << QByteArray();
 }
 
@@ -89,8 +97,8 @@ void tst_BrowserLogic::fullPath()
     QFETCH(QByteArray, expected);
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
-    const bool ok = composeFullPath(currentDir.isNull() ? nullptr : currentDir.constData(), relative.constData(),
-                                    buffer, sizeof buffer);
+    const bool ok = composeFullPath(currentDir.isNull() ? nullptr : currentDir.constData(),
+                                    relative.constData(), buffer, sizeof buffer);
     QCOMPARE(ok, !expected.isEmpty());
     QCOMPARE(QByteArray(buffer), expected);
 }
@@ -113,7 +121,8 @@ void tst_BrowserLogic::fullPathBufferLimit()
 {
     QFETCH(int, pathLength);
     QFETCH(bool, fits);
-    const std::string dir = "/" + std::string(pathLength - int(sizeof "/" - 1) - int(sizeof "/error" - 1), 'd');
+    const std::string dir =
+        "/" + std::string(pathLength - int(sizeof "/" - 1) - int(sizeof "/error" - 1), 'd');
     const std::string expected = dir + "/error";
     QCOMPARE(int(expected.size()), pathLength);
 
@@ -137,37 +146,40 @@ void tst_BrowserLogic::navigationError_data()
 
     const auto failed = int(Status::LoadFailedStatus);
     const auto http = int(Domain::HttpStatusCodeDomain);
-    QTest::newRow("started") << int(Status::LoadStartedStatus) << int(Domain::NoErrorDomain) << 0 << portal
-                             << errorPage << NavigationErrorAction::None;
-    QTest::newRow("succeeded") << int(Status::LoadSucceededStatus) << http << 200 << portal << errorPage
-                               << NavigationErrorAction::None;
-    QTest::newRow("stopped (204, user stop)") << int(Status::LoadStoppedStatus) << int(Domain::InternalErrorDomain)
-                                              << -3 << portal << errorPage << NavigationErrorAction::None;
+    QTest::newRow("started") << int(Status::LoadStartedStatus) << int(Domain::NoErrorDomain) << 0
+                             << portal << errorPage << NavigationErrorAction::None;
+    QTest::newRow("succeeded") << int(Status::LoadSucceededStatus) << http << 200 << portal
+                               << errorPage << NavigationErrorAction::None;
+    QTest::newRow("stopped (204, user stop)")
+        << int(Status::LoadStoppedStatus) << int(Domain::InternalErrorDomain) << -3 << portal
+        << errorPage << NavigationErrorAction::None;
     for (int code = 200; code <= 206; ++code)
-        QTest::addRow("failed with %d", code) << failed << http << code << portal << errorPage
-                                              << NavigationErrorAction::None;
-    for (int code : {199, 207, 301, 404, 500, 503})
+        QTest::addRow("failed with %d", code)
+            << failed << http << code << portal << errorPage << NavigationErrorAction::None;
+    for (int code : { 199, 207, 301, 404, 500, 503 })
         QTest::addRow("failed with %d", code) << failed << http << code << portal << errorPage
                                               << NavigationErrorAction::ShowErrorPage;
-    QTest::newRow("refused") << failed << int(Domain::ConnectionErrorDomain) << -102 << portal << errorPage
-                             << NavigationErrorAction::ShowErrorPage;
-    QTest::newRow("no such host") << failed << int(Domain::DnsErrorDomain) << -105 << portal << errorPage
-                                  << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("refused") << failed << int(Domain::ConnectionErrorDomain) << -102 << portal
+                             << errorPage << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("no such host") << failed << int(Domain::DnsErrorDomain) << -105 << portal
+                                  << errorPage << NavigationErrorAction::ShowErrorPage;
     // A network error's code is the engine's own and never counts as an HTTP success.
-    QTest::newRow("engine code 204") << failed << int(Domain::InternalErrorDomain) << 204 << portal << errorPage
-                                     << NavigationErrorAction::ShowErrorPage;
+    QTest::newRow("engine code 204") << failed << int(Domain::InternalErrorDomain) << 204 << portal
+                                     << errorPage << NavigationErrorAction::ShowErrorPage;
     QTest::newRow("no error page") << failed << http << 404 << portal << QUrl()
                                    << NavigationErrorAction::ReportMissingErrorPage;
-    QTest::newRow("no error page, success status") << failed << http << 204 << portal << QUrl()
-                                                   << NavigationErrorAction::None;
-    QTest::newRow("error page itself fails") << failed << int(Domain::InternalErrorDomain) << -6 << errorPage
-                                             << errorPage << NavigationErrorAction::None;
+    QTest::newRow("no error page, success status")
+        << failed << http << 204 << portal << QUrl() << NavigationErrorAction::None;
+    QTest::newRow("error page itself fails")
+        << failed << int(Domain::InternalErrorDomain) << -6 << errorPage << errorPage
+        << NavigationErrorAction::None;
     QTest::newRow("error page with fragment fails")
-        << failed << int(Domain::InternalErrorDomain) << -6 << QUrl(errorPage.toString() + QStringLiteral("#top"))
-        << errorPage << NavigationErrorAction::None;
+        << failed << int(Domain::InternalErrorDomain) << -6
+        << QUrl(errorPage.toString() + QStringLiteral("#top")) << errorPage
+        << NavigationErrorAction::None;
     QTest::newRow("other local file fails") << failed << int(Domain::InternalErrorDomain) << -6
-                                            << QUrl::fromLocalFile(QStringLiteral("/work/errors")) << errorPage
-                                            << NavigationErrorAction::ShowErrorPage;
+                                            << QUrl::fromLocalFile(QStringLiteral("/work/errors"))
+                                            << errorPage << NavigationErrorAction::ShowErrorPage;
 }
 
 void tst_BrowserLogic::navigationError()
@@ -181,21 +193,26 @@ void tst_BrowserLogic::navigationError()
     QCOMPARE(navigationErrorAction(Status(status), Domain(domain), code, url, errorPage), expected);
 }
 
-
 // The name a server suggests cannot leave the download folder, hide the file or carry
 // characters a terminal or a file manager would act on.
 void tst_BrowserLogic::downloadName_data()
 {
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << QStringLiteral("invoice 2026-12.pdf") << QStringLiteral("invoice 2026-12.pdf");
+    QTest::newRow("plain") << QStringLiteral("invoice 2026-12.pdf")
+                           << QStringLiteral("invoice 2026-12.pdf");
     QTest::newRow("Chinese") << QStringLiteral("发票.pdf") << QStringLiteral("发票.pdf");
-    QTest::newRow("parent path") << QStringLiteral("../../.bashrc") << QStringLiteral("_.._.bashrc");
-    QTest::newRow("absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("_etc_passwd");
+    QTest::newRow("parent path") << QStringLiteral("../../.bashrc")
+                                 << QStringLiteral("_.._.bashrc");
+    QTest::newRow("absolute path")
+        << QStringLiteral("/etc/passwd") << QStringLiteral("_etc_passwd");
     QTest::newRow("backslashes") << QStringLiteral("..\\a\\b.txt") << QStringLiteral("_a_b.txt");
     QTest::newRow("hidden") << QStringLiteral(". .profile") << QStringLiteral("profile");
-    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x07" "d\u202e.txt") << QStringLiteral("a_b_c_d_.txt");
-    QTest::newRow("dots inside stay") << QStringLiteral("report.v2.tar.gz") << QStringLiteral("report.v2.tar.gz");
+    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x07"
+                                                          "d\u202e.txt")
+                                        << QStringLiteral("a_b_c_d_.txt");
+    QTest::newRow("dots inside stay")
+        << QStringLiteral("report.v2.tar.gz") << QStringLiteral("report.v2.tar.gz");
     QTest::newRow("blanks around") << QStringLiteral("  x.pdf  ") << QStringLiteral("x.pdf");
     QTest::newRow("empty") << QString() << QStringLiteral("fallback");
     QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("fallback");
@@ -262,15 +279,21 @@ void tst_BrowserLogic::lastGoodHistoryEntry_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QSet<QUrl>>("failedUrls");
     QTest::addColumn<int>("expected");
-    QTest::newRow("good, failed, error") << QList<QUrl>{good, failed, error} << 2 << QSet<QUrl>{failed} << 0;
+    QTest::newRow("good, failed, error")
+        << QList<QUrl> { good, failed, error } << 2 << QSet<QUrl> { failed } << 0;
     QTest::newRow("two failures in a row")
-        << QList<QUrl>{good, other, failed, error, failed, error} << 5 << QSet<QUrl>{failed} << 1;
-    QTest::newRow("error page with a query") << QList<QUrl>{good, failed, QUrl(error.toString() + QStringLiteral("?x"))}
-                                             << 2 << QSet<QUrl>{failed} << 0;
-    QTest::newRow("fragment of a failed address") << QList<QUrl>{good, QUrl(QStringLiteral("http://p/broken#a")), error}
-                                                  << 2 << QSet<QUrl>{failed} << 0;
-    QTest::newRow("forward entries are not looked at") << QList<QUrl>{failed, error, good} << 1 << QSet<QUrl>{failed} << -1;
-    QTest::newRow("nothing good before") << QList<QUrl>{failed, error} << 1 << QSet<QUrl>{failed} << -1;
+        << QList<QUrl> { good, other, failed, error, failed, error } << 5 << QSet<QUrl> { failed }
+        << 1;
+    QTest::newRow("error page with a query")
+        << QList<QUrl> { good, failed, QUrl(error.toString() + QStringLiteral("?x")) } << 2
+        << QSet<QUrl> { failed } << 0;
+    QTest::newRow("fragment of a failed address")
+        << QList<QUrl> { good, QUrl(QStringLiteral("http://p/broken#a")), error } << 2
+        << QSet<QUrl> { failed } << 0;
+    QTest::newRow("forward entries are not looked at")
+        << QList<QUrl> { failed, error, good } << 1 << QSet<QUrl> { failed } << -1;
+    QTest::newRow("nothing good before")
+        << QList<QUrl> { failed, error } << 1 << QSet<QUrl> { failed } << -1;
 }
 
 void tst_BrowserLogic::lastGoodHistoryEntry()
@@ -279,7 +302,9 @@ void tst_BrowserLogic::lastGoodHistoryEntry()
     QFETCH(int, current);
     QFETCH(QSet<QUrl>, failedUrls);
     QFETCH(int, expected);
-    QCOMPARE(lastGoodHistoryIndex(entries, current, QUrl::fromLocalFile(QStringLiteral("/run/error")), failedUrls), expected);
+    QCOMPARE(lastGoodHistoryIndex(entries, current,
+                                  QUrl::fromLocalFile(QStringLiteral("/run/error")), failedUrls),
+             expected);
 }
 
 namespace {
@@ -310,30 +335,43 @@ void tst_BrowserLogic::caFileTrust_data()
     const CertificateAuthority other = CertificateAuthority::create("Someone else");
     const QString caFile = written(m_dir, QStringLiteral("ca.pem"), authority.certificatePem());
     // A file of several authorities, ours not the first.
-    const QString bundle = written(m_dir, QStringLiteral("bundle.pem"), other.certificatePem() + authority.certificatePem());
+    const QString bundle = written(m_dir, QStringLiteral("bundle.pem"),
+                                   other.certificatePem() + authority.certificatePem());
     const QString notPem = written(m_dir, QStringLiteral("not.pem"), "not a certificate\n");
-    const QList<QSslCertificate> good = chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1", "DNS:portal.test"}, -3600, 86400));
-    const QList<QSslCertificate> withIssuer = good + QSslCertificate::fromData(authority.certificatePem());
+    const QList<QSslCertificate> good =
+        chainOf(authority.issue("127.0.0.1", { "IP:127.0.0.1", "DNS:portal.test" }, -3600, 86400));
+    const QList<QSslCertificate> withIssuer =
+        good + QSslCertificate::fromData(authority.certificatePem());
 
-    QTest::newRow("address of a certificate of the file's authority") << good << "127.0.0.1" << caFile << true;
-    QTest::newRow("name of a certificate of the file's authority") << good << "portal.test" << caFile << true;
-    QTest::newRow("the authority among others in the file") << good << "127.0.0.1" << bundle << true;
-    QTest::newRow("chain with its issuer sent along") << withIssuer << "127.0.0.1" << caFile << true;
+    QTest::newRow("address of a certificate of the file's authority")
+        << good << "127.0.0.1" << caFile << true;
+    QTest::newRow("name of a certificate of the file's authority")
+        << good << "portal.test" << caFile << true;
+    QTest::newRow("the authority among others in the file")
+        << good << "127.0.0.1" << bundle << true;
+    QTest::newRow("chain with its issuer sent along")
+        << withIssuer << "127.0.0.1" << caFile << true;
     QTest::newRow("host not in the certificate") << good << "elsewhere.test" << caFile << false;
     QTest::newRow("address not in the certificate") << good << "127.0.0.2" << caFile << false;
     QTest::newRow("another authority's certificate")
-        << chainOf(other.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400)) << "127.0.0.1" << caFile << false;
+        << chainOf(other.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400)) << "127.0.0.1"
+        << caFile << false;
     QTest::newRow("another authority's, its issuer sent along")
-        << chainOf(other.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400)) + QSslCertificate::fromData(other.certificatePem())
+        << chainOf(other.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400))
+            + QSslCertificate::fromData(other.certificatePem())
         << "127.0.0.1" << caFile << false;
-    QTest::newRow("self-signed") << chainOf(CertificateAuthority::selfSigned("127.0.0.1", {"IP:127.0.0.1"}))
+    QTest::newRow("self-signed") << chainOf(
+        CertificateAuthority::selfSigned("127.0.0.1", { "IP:127.0.0.1" }))
                                  << "127.0.0.1" << caFile << false;
-    QTest::newRow("expired") << chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -7200, -60)) << "127.0.0.1"
-                             << caFile << false;
-    QTest::newRow("not yet valid") << chainOf(authority.issue("127.0.0.1", {"IP:127.0.0.1"}, 3600, 7200))
-                                   << "127.0.0.1" << caFile << false;
+    QTest::newRow("expired") << chainOf(
+        authority.issue("127.0.0.1", { "IP:127.0.0.1" }, -7200, -60))
+                             << "127.0.0.1" << caFile << false;
+    QTest::newRow("not yet valid")
+        << chainOf(authority.issue("127.0.0.1", { "IP:127.0.0.1" }, 3600, 7200)) << "127.0.0.1"
+        << caFile << false;
     QTest::newRow("no CA file set") << good << "127.0.0.1" << QString() << false;
-    QTest::newRow("CA file missing") << good << "127.0.0.1" << m_dir.filePath(QStringLiteral("missing.pem")) << false;
+    QTest::newRow("CA file missing")
+        << good << "127.0.0.1" << m_dir.filePath(QStringLiteral("missing.pem")) << false;
     QTest::newRow("CA file not PEM") << good << "127.0.0.1" << notPem << false;
     QTest::newRow("empty chain") << QList<QSslCertificate>() << "127.0.0.1" << caFile << false;
     QTest::newRow("no host") << good << QString() << caFile << false;

@@ -67,7 +67,8 @@ void answerAddressDialog(const QString &text, bool ok)
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("IDC_URL"));
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(ok ? "IDOK" : "IDCANCEL")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(ok ? "IDOK" : "IDCANCEL")),
+                          Qt::LeftButton);
     });
 }
 
@@ -77,15 +78,19 @@ class LoadLog : public QObject
 public:
     explicit LoadLog(QWebEnginePage *page)
     {
-        connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-            m_entries.append({info.url(), info.status()});
-        });
+        connect(page, &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo &info) {
+                    m_entries.append({ info.url(), info.status() });
+                });
     }
     int count(const QUrl &url, QWebEngineLoadingInfo::LoadStatus status) const
     {
         return int(std::count(m_entries.cbegin(), m_entries.cend(), qMakePair(url, status)));
     }
-    int loadsOf(const QUrl &url) const { return count(url, QWebEngineLoadingInfo::LoadStartedStatus); }
+    int loadsOf(const QUrl &url) const
+    {
+        return count(url, QWebEngineLoadingInfo::LoadStartedStatus);
+    }
 
 private:
     QList<QPair<QUrl, QWebEngineLoadingInfo::LoadStatus>> m_entries;
@@ -203,7 +208,8 @@ void tst_BrowserView::errorPageFails()
     LoadLog loading(view.page());
     view.Navigate2(m_server.url(QStringLiteral("/status/404")).toString());
     QTRY_COMPARE_WITH_TIMEOUT(loading.loadsOf(view.errorPageUrl()), 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(loading.count(view.errorPageUrl(), QWebEngineLoadingInfo::LoadFailedStatus), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        loading.count(view.errorPageUrl(), QWebEngineLoadingInfo::LoadFailedStatus), 1, 20000);
     QTest::qWait(2000);
     QCOMPARE(loading.loadsOf(view.errorPageUrl()), 1);
     QCOMPARE(view.url(), view.errorPageUrl());
@@ -215,19 +221,21 @@ void tst_BrowserView::missingErrorPage()
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TST_BROWSERVIEW_CHILD"), m_server.url(QStringLiteral("/page/good")).toString()
-                   + QLatin1Char(' ') + m_server.url(QStringLiteral("/status/404")).toString());
+    env.insert(QStringLiteral("TST_BROWSERVIEW_CHILD"),
+               m_server.url(QStringLiteral("/page/good")).toString() + QLatin1Char(' ')
+                   + m_server.url(QStringLiteral("/status/404")).toString());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QSignalSpy finished(&child, &QProcess::finished);
     child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(finished.wait(60000));   // the event loop runs meanwhile: this process serves the pages
+    QVERIFY(finished.wait(60000)); // the event loop runs meanwhile: this process serves the pages
     const QByteArray out = child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(out, QByteArray("error page path empty\n"
-                             "good page loaded\n"
-                             "message: Corvantis|缺少客户端文件，请重新下载客户端|icon 0|buttons OK\n"));
+    QCOMPARE(out,
+             QByteArray("error page path empty\n"
+                        "good page loaded\n"
+                        "message: Corvantis|缺少客户端文件，请重新下载客户端|icon 0|buttons OK\n"));
 }
 
 // What the engine reports of inner frames: nothing. Its loading information covers the main
@@ -249,9 +257,11 @@ void tst_BrowserView::addressDialog_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QUrl>("expected");
-    const QString address = m_server.url(QStringLiteral("/page/typed?q=%E4%B8%AD&x=1#part")).toString();
+    const QString address =
+        m_server.url(QStringLiteral("/page/typed?q=%E4%B8%AD&x=1#part")).toString();
     QTest::newRow("address") << address << true << QUrl(address);
-    QTest::newRow("empty: the engine's blank page") << QString() << true << QUrl(QStringLiteral("about:blank"));
+    QTest::newRow("empty: the engine's blank page")
+        << QString() << true << QUrl(QStringLiteral("about:blank"));
     QTest::newRow("cancelled") << address << false << m_server.url(QStringLiteral("/page/start"));
 }
 
@@ -281,7 +291,7 @@ void tst_BrowserView::backAndForward()
     const QUrl first = m_server.url(QStringLiteral("/page/first"));
     const QUrl second = m_server.url(QStringLiteral("/page/second"));
 
-    QVERIFY(view.OnCmdMsg(ID_NAV_BACK));     // no history: nothing happens
+    QVERIFY(view.OnCmdMsg(ID_NAV_BACK)); // no history: nothing happens
     QVERIFY(load(view, first));
     QVERIFY(load(view, second));
     QVERIFY(view.OnCmdMsg(ID_NAV_BACK));
@@ -290,7 +300,7 @@ void tst_BrowserView::backAndForward()
     QVERIFY(view.OnCmdMsg(ID_NAV_FORWARD));
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), second, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("second"), 20000);
-    QVERIFY(view.OnCmdMsg(ID_NAV_FORWARD));  // nothing ahead
+    QVERIFY(view.OnCmdMsg(ID_NAV_FORWARD)); // nothing ahead
     QTest::qWait(500);
     QCOMPARE(view.url(), second);
     QVERIFY(!view.OnCmdMsg(ID_FILE_NEW));
@@ -346,7 +356,7 @@ void tst_BrowserView::refreshAndStop()
     QVERIFY(view.OnCmdMsg(ID_NAV_STOP));
     QTest::qWait(1500);
     QCOMPARE(loading.loadsOf(view.errorPageUrl()), 0);
-    QVERIFY(view.OnCmdMsg(ID_NAV_STOP));     // idle: nothing happens
+    QVERIFY(view.OnCmdMsg(ID_NAV_STOP)); // idle: nothing happens
 }
 
 // The demo portal over https, its certificate from its own authority: shown when the CA file
@@ -366,8 +376,10 @@ void tst_BrowserView::privateAuthority()
     QTemporaryDir state;
     DemoPortal portal;
     QString error;
-    QVERIFY2(portal.start(QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-demo-portal")),
-                          30000, &error, {QStringLiteral("--tls"), QStringLiteral("--state"), state.path()}),
+    QVERIFY2(portal.start(QDir(qEnvironmentVariable("QUORVEL_BIN_DIR"))
+                              .filePath(QStringLiteral("quorvel-demo-portal")),
+                          30000, &error,
+                          { QStringLiteral("--tls"), QStringLiteral("--state"), state.path() }),
              qPrintable(error));
     if (withCaFile)
         qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
@@ -396,10 +408,11 @@ void tst_BrowserView::privateAuthority()
         QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
         for (const DemoPortal::Request &request : portal.requests())
-            QCOMPARE(request.method, QByteArray("TLS"));   // handshakes refused, no page asked for
+            QCOMPARE(request.method, QByteArray("TLS")); // handshakes refused, no page asked for
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(view.title().endsWith(QStringLiteral("Corvantis 信息服务门户")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.title().endsWith(QStringLiteral("Corvantis 信息服务门户")),
+                             20000);
     QCOMPARE(view.url(), page);
     QCOMPARE(warnings, 0);
     QTRY_VERIFY(!portal.requests().isEmpty());
@@ -412,7 +425,8 @@ void tst_BrowserView::privateAuthority()
 static int missingErrorPageChild(const QString &urls)
 {
     QTemporaryDir temp;
-    const QString deep = temp.filePath(QString(200, QLatin1Char('a')) + QLatin1Char('/') + QString(60, QLatin1Char('b')));
+    const QString deep = temp.filePath(QString(200, QLatin1Char('a')) + QLatin1Char('/')
+                                       + QString(60, QLatin1Char('b')));
     QDir().mkpath(deep);
     CurrentDirectory::set(QFile::encodeName(deep));
 
@@ -441,7 +455,10 @@ static int missingErrorPageChild(const QString &urls)
     });
     answer.start(20);
     view.Navigate2(urls.section(QLatin1Char(' '), 0, 0));
-    QTimer::singleShot(40000, [] { std::printf("no exit\n"); QCoreApplication::exit(3); });
+    QTimer::singleShot(40000, [] {
+        std::printf("no exit\n");
+        QCoreApplication::exit(3);
+    });
     return QApplication::exec();
 }
 

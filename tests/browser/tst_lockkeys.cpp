@@ -22,7 +22,7 @@ private:
 
 void tst_LockKeys::press(const QString &key)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), key }), 0);
 }
 
 void tst_LockKeys::initTestCase()
@@ -47,7 +47,8 @@ void tst_LockKeys::lockKeys()
     QFETCH(int, pane);
     QFETCH(QString, text);
 
-    const int indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    const int indicators[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                               ID_INDICATOR_SCRL };
     QMainWindow window;
     auto *bar = new MyStateBar(&window);
     QVERIFY(bar->SetIndicators(indicators, 4));

@@ -92,7 +92,7 @@ bool tst_MainFrame::loadPage(const QString &path)
 void tst_MainFrame::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(name, QFile::encodeName(m_home.filePath(QString::fromLatin1(name))));
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
                         m_home.filePath(QStringLiteral("error"))));
@@ -124,8 +124,10 @@ void tst_MainFrame::afterStartUp()
     QVERIFY(frame()->isMaximized());
     // The portal address, decoded from GBK, is what the view opened.
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"), 20000);
-    QCOMPARE(view()->errorPageUrl(), QUrl::fromLocalFile(QDir(m_home.path()).absoluteFilePath(QStringLiteral("error"))));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"),
+                             20000);
+    QCOMPARE(view()->errorPageUrl(),
+             QUrl::fromLocalFile(QDir(m_home.path()).absoluteFilePath(QStringLiteral("error"))));
 }
 
 void tst_MainFrame::structure()
@@ -143,7 +145,7 @@ void tst_MainFrame::structure()
     QCOMPARE(toolBars.size(), 1);
     QVERIFY(toolBars.first()->actions().isEmpty());
     QVERIFY(toolBars.first()->isVisible());
-    QVERIFY(!toolBars.first()->isFloatable());   // dragged off, it would float as an empty square
+    QVERIFY(!toolBars.first()->isFloatable()); // dragged off, it would float as an empty square
     QCOMPARE(frame()->toolBarArea(toolBars.first()), Qt::TopToolBarArea);
 
     MyStateBar *bar = frame()->GetStatusBar();
@@ -166,8 +168,9 @@ void tst_MainFrame::statusText()
     QWidget *surface = view()->focusProxy();
     const QString link = m_server.url(QStringLiteral("/page/linked")).toString();
     const auto linkHovered = [&] {
-        return std::any_of(hovered.cbegin(), hovered.cend(),
-                           [&](const QList<QVariant> &args) { return args.first().toString() == link; });
+        return std::any_of(hovered.cbegin(), hovered.cend(), [&](const QList<QVariant> &args) {
+            return args.first().toString() == link;
+        });
     };
     for (int i = 0; i < 25 && !linkHovered(); ++i) {
         QTest::mouseMove(surface, QPoint(40 + i % 5, 20));
@@ -187,13 +190,14 @@ void tst_MainFrame::statusText()
 void tst_MainFrame::doubleClicksIgnored()
 {
     QWidget *toolBar = frame()->findChild<QToolBar *>();
-    for (bool maximized : {true, false}) {
+    for (bool maximized : { true, false }) {
         if (maximized)
             frame()->showMaximized();
         else
             frame()->showNormal();
         const Qt::WindowStates state = frame()->windowState();
-        QTest::mouseDClick(frame(), Qt::LeftButton, {}, QPoint(frame()->width() / 2, toolBar->height() / 2));
+        QTest::mouseDClick(frame(), Qt::LeftButton, {},
+                           QPoint(frame()->width() / 2, toolBar->height() / 2));
         QTest::qWait(100);
         QCOMPARE(frame()->windowState(), state);
         QVERIFY(frame()->isVisible());
@@ -216,8 +220,8 @@ void tst_MainFrame::newDocument()
     QTRY_COMPARE(frame()->frameGeometry(), centred);
     QCOMPARE(frame()->windowTitle(), QStringLiteral(" - Quorvel"));
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/portal?n=%E9%97%A8%E6%88%B7"), portalLoads + 1,
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/portal?n=%E9%97%A8%E6%88%B7"),
+                              portalLoads + 1, 20000);
 }
 
 // A page process that dies leaves the error page, not a dead surface; Ctrl+N brings the
@@ -233,7 +237,8 @@ void tst_MainFrame::crashedPage()
 
     QTest::keyClick(view()->focusProxy(), Qt::Key_N, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("portal?n=%E9%97%A8%E6%88%B7"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->title(), QStringLiteral("portal?n=%E9%97%A8%E6%88%B7"),
+                              20000);
     QTRY_VERIFY_WITH_TIMEOUT(view()->page()->renderProcessPid() > 0, 20000);
     QVERIFY(view()->page()->renderProcessPid() != pid);
     QVERIFY(frame()->isVisible());
@@ -247,7 +252,10 @@ void tst_MainFrame::editingKeys()
     CQuorvelView *v = view();
     QWidget *surface = v->focusProxy();
     surface->setFocus();
-    const auto field = [&] { return runJavaScript(v, QStringLiteral("document.getElementById('field').value")).toString(); };
+    const auto field = [&] {
+        return runJavaScript(v, QStringLiteral("document.getElementById('field').value"))
+            .toString();
+    };
     runJavaScript(v, QStringLiteral("document.getElementById('field').focus()"));
     QTest::keyClicks(surface, QStringLiteral("abc"));
     QTRY_COMPARE(field(), QStringLiteral("abc"));
@@ -285,7 +293,8 @@ void tst_MainFrame::documentKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("dialogTitle");
     QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QString::fromUtf8(Strings::OpenDialogTitle);
-    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << QString::fromUtf8(Strings::SaveAsDialogTitle);
+    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S)
+                                  << QString::fromUtf8(Strings::SaveAsDialogTitle);
 }
 
 // Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file.

@@ -32,7 +32,7 @@ namespace {
 
 // Runs `answer` on the modal dialog of type T once one is up. The dialog runs an event loop of
 // its own inside the code under test, so it is looked for from timers, for up to a minute.
-template <class T>
+template<class T>
 void whenModal(std::function<void(T *)> answer, int triesLeft = 1200)
 {
     QTimer::singleShot(50, [answer, triesLeft] {
@@ -45,7 +45,7 @@ void whenModal(std::function<void(T *)> answer, int triesLeft = 1200)
 
 // Runs `answer` once on each modal dialog of type T that comes up while `timer` runs, so that a
 // dialog asked again cannot hang the test.
-template <class T>
+template<class T>
 void answerEach(QTimer &timer, std::function<void(T *)> answer)
 {
     QObject::connect(&timer, &QTimer::timeout, &timer, [answer] {
@@ -89,8 +89,9 @@ bool clickLink(PortalView &view, const QPoint &at, const QUrl &link)
 {
     QSignalSpy hovered(view.page(), &QWebEnginePage::linkHovered);
     const auto linkHovered = [&] {
-        return std::any_of(hovered.cbegin(), hovered.cend(),
-                           [&](const QList<QVariant> &args) { return args.first().toUrl() == link; });
+        return std::any_of(hovered.cbegin(), hovered.cend(), [&](const QList<QVariant> &args) {
+            return args.first().toUrl() == link;
+        });
     };
     for (int i = 0; i < 100 && !linkHovered(); ++i) {
         QTest::mouseMove(view.focusProxy(), at + QPoint(i % 5, 0));
@@ -187,7 +188,8 @@ void tst_PortalView::popupWindows()
     QVERIFY(load(view, m_server.url(QStringLiteral("/login"))));
     QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
 
-    const QString session = QStringLiteral("session=") + QString::fromLatin1(TestHttpServer::sessionToken());
+    const QString session =
+        QStringLiteral("session=") + QString::fromLatin1(TestHttpServer::sessionToken());
     QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/whoami"))));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
     QPointer<PortalPopupWindow> help = popups().constFirst();
@@ -195,7 +197,8 @@ void tst_PortalView::popupWindows()
     QVERIFY(m_server.heads("/whoami").constLast().contains("\r\nCookie: " + session.toLatin1()));
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
 
-    view.page()->runJavaScript(QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"));
+    view.page()->runJavaScript(
+        QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 2, 20000);
     QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
@@ -235,7 +238,8 @@ void tst_PortalView::externalLinks()
     });
     QVERIFY(clickLink(view, QPoint(40, 300), QUrl(QStringLiteral("mailto:help@example.test"))));
     QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 20000);
-    QVERIFY2(question.contains(QLatin1String("mailto")) && question.contains(QLatin1String("127.0.0.1")),
+    QVERIFY2(question.contains(QLatin1String("mailto"))
+                 && question.contains(QLatin1String("127.0.0.1")),
              qPrintable(question));
     QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), opened, 5000);
     QTest::qWait(500);
@@ -254,7 +258,8 @@ void tst_PortalView::download()
     view.show();
     QString proposed;
     whenModal<QFileDialog>([&](QFileDialog *dialog) {
-        proposed = QDir(dialog->directory()).filePath(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1));
+        proposed = QDir(dialog->directory())
+                       .filePath(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     view.load(m_server.url(QStringLiteral("/download/300000")));
@@ -264,11 +269,12 @@ void tst_PortalView::download()
 
     QTRY_VERIFY_WITH_TIMEOUT(view.findChild<DownloadWidget *>(), 20000);
     auto *widget = view.findChild<DownloadWidget *>();
-    QTRY_VERIFY_WITH_TIMEOUT(widget->findChild<QPushButton *>(QStringLiteral("open"))->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->findChild<QPushButton *>(QStringLiteral("open"))->isVisible(),
+                             20000);
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(300000));
-    QCOMPARE(filesIn(downloads()), QStringList{QStringLiteral("report.bin")});
+    QCOMPARE(filesIn(downloads()), QStringList { QStringLiteral("report.bin") });
     QFile::remove(target);
 }
 
@@ -278,8 +284,10 @@ void tst_PortalView::cancelledDownload()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
-    QSignalSpy requested(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested);
-    whenModal<QFileDialog>([](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    QSignalSpy requested(QWebEngineProfile::defaultProfile(),
+                         &QWebEngineProfile::downloadRequested);
+    whenModal<QFileDialog>(
+        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
     view.load(m_server.url(QStringLiteral("/download-stall")));
     QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
     auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
@@ -289,7 +297,8 @@ void tst_PortalView::cancelledDownload()
     auto *widget = view.findChild<DownloadWidget *>();
     QVERIFY(widget);
     widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled,
+                              20000);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
 }
 
@@ -333,7 +342,8 @@ void tst_PortalView::signIn()
     });
     view.load(server.url(QStringLiteral("/auth")));
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QLatin1String(accept ? "signed in" : "refused"), 20000);
-    QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")), qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")),
+             qPrintable(shown.join(QLatin1Char('|'))));
     QVERIFY(shown.join(QLatin1Char('\n')).contains(TestHttpServer::authRealm()));
     QCOMPARE(focused, QStringLiteral("user"));
     QTest::qWait(1000);
@@ -343,7 +353,9 @@ void tst_PortalView::signIn()
     QCOMPARE(heads.size(), accept ? 2 : 1);
     QVERIFY(!heads.first().contains("Authorization"));
     if (accept) {
-        const QByteArray credentials = (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword()).toUtf8();
+        const QByteArray credentials =
+            (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
+                .toUtf8();
         QVERIFY2(heads.at(1).contains("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n")
                      || heads.at(1).endsWith("\r\nAuthorization: Basic " + credentials.toBase64()),
                  heads.at(1).constData());
@@ -361,10 +373,11 @@ void tst_PortalView::certificateError()
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::ForwardedChannels);
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                    key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1") });
     QVERIFY(openssl.waitForFinished(60000));
     QCOMPARE(openssl.exitCode(), 0);
     QFile keyFile(key);
@@ -430,7 +443,7 @@ void tst_PortalView::reloadFormAnswer()
     });
 
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
-    view.reload();   // a GET: no question
+    view.reload(); // a GET: no question
     QVERIFY(finished.wait(20000));
     QCOMPARE(server.requests().count("/form"), 2);
     finished.clear();

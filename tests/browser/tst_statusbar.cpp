@@ -8,7 +8,7 @@
 
 namespace {
 
-const int kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+const int kIndicators[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
 const QString kProduct = QStringLiteral("Corvantis");
 
 // A main window with the bar as its status bar, as the frame has it.
@@ -56,7 +56,7 @@ void tst_StatusBar::windowText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("throughSetWindowText");
-    for (bool through : {true, false}) {
+    for (bool through : { true, false }) {
         const char *how = through ? "SetWindowText" : "message";
         QTest::addRow("%s: empty", how) << QString() << through;
         QTest::addRow("%s: idle prompt", how) << QStringLiteral("就绪") << through;
@@ -113,7 +113,7 @@ void tst_StatusBar::statusTip()
 void tst_StatusBar::noSeparatorPane()
 {
     MyStateBar bar;
-    const int onlyIndicators[] = {ID_INDICATOR_CAPS};
+    const int onlyIndicators[] = { ID_INDICATOR_CAPS };
     QVERIFY(bar.SetIndicators(onlyIndicators, 1));
     bar.showMessage(QStringLiteral("text"));
     QCOMPARE(bar.GetPaneText(0), QString());

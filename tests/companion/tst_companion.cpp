@@ -17,9 +17,11 @@ QSet<QString> definedDynamicSymbols(const QString &tool, const QStringList &argu
     QProcess process;
     process.start(tool, arguments);
     if (!process.waitForFinished() || process.exitCode() != 0)
-        return {QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromLocal8Bit(process.readAllStandardError()))};
+        return { QStringLiteral("<%1 failed: %2>")
+                     .arg(tool, QString::fromLocal8Bit(process.readAllStandardError())) };
     QSet<QString> names;
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (!line.trimmed().isEmpty())
             names.insert(line.trimmed());
@@ -45,18 +47,24 @@ void TestCompanion::exportsExactlyTheFourNames()
     QVERIFY2(QFile::exists(library), qPrintable(library));
 
     // --format=just-symbols prints one name per line.
-    const QSet<QString> mangled = definedDynamicSymbols(
-        QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                               QStringLiteral("--format=just-symbols"), library});
-    QCOMPARE(mangled, (QSet<QString>{QStringLiteral("_ZN12CPellwardDLLC1Ev"), QStringLiteral("_ZN12CPellwardDLLaSERKS_"),
-                                     QStringLiteral("_Z12PellwardSafev"), QStringLiteral("nPellwardDLL")}));
+    const QSet<QString> mangled =
+        definedDynamicSymbols(QStringLiteral("nm"),
+                              { QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                QStringLiteral("--format=just-symbols"), library });
+    QCOMPARE(
+        mangled,
+        (QSet<QString> { QStringLiteral("_ZN12CPellwardDLLC1Ev"),
+                         QStringLiteral("_ZN12CPellwardDLLaSERKS_"),
+                         QStringLiteral("_Z12PellwardSafev"), QStringLiteral("nPellwardDLL") }));
 
     const QSet<QString> demangled = definedDynamicSymbols(
-        QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("-C"), QStringLiteral("--defined-only"),
-                               QStringLiteral("--format=just-symbols"), library});
-    QCOMPARE(demangled, (QSet<QString>{QStringLiteral("CPellwardDLL::CPellwardDLL()"),
-                                       QStringLiteral("CPellwardDLL::operator=(CPellwardDLL const&)"),
-                                       QStringLiteral("PellwardSafe()"), QStringLiteral("nPellwardDLL")}));
+        QStringLiteral("nm"),
+        { QStringLiteral("-D"), QStringLiteral("-C"), QStringLiteral("--defined-only"),
+          QStringLiteral("--format=just-symbols"), library });
+    QCOMPARE(demangled,
+             (QSet<QString> { QStringLiteral("CPellwardDLL::CPellwardDLL()"),
+                              QStringLiteral("CPellwardDLL::operator=(CPellwardDLL const&)"),
+                              QStringLiteral("PellwardSafe()"), QStringLiteral("nPellwardDLL") }));
 }
 
 void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
@@ -64,12 +72,14 @@ void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
     // The full symbol table: nothing global besides the four, and the four are code and data
     // as declared (functions and an object).
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--wide"), QStringLiteral("--dyn-syms"),
-                                              binDir() + QStringLiteral("/libPellwardDLL.so")});
+    readelf.start(QStringLiteral("readelf"),
+                  { QStringLiteral("--wide"), QStringLiteral("--dyn-syms"),
+                    binDir() + QStringLiteral("/libPellwardDLL.so") });
     QVERIFY(readelf.waitForFinished());
     QCOMPARE(readelf.exitCode(), 0);
-    QMap<QString, QString> globals;   // name -> type
-    const QStringList lines = QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QMap<QString, QString> globals; // name -> type
+    const QStringList lines =
+        QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         // Num: Value Size Type Bind Vis Ndx Name
         const QStringList f = line.simplified().split(QLatin1Char(' '));
@@ -82,10 +92,12 @@ void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
         QCOMPARE(f.at(5), QStringLiteral("DEFAULT"));
         globals.insert(f.at(7), f.at(3));
     }
-    QCOMPARE(globals, (QMap<QString, QString>{{QStringLiteral("_ZN12CPellwardDLLC1Ev"), QStringLiteral("FUNC")},
-                                              {QStringLiteral("_ZN12CPellwardDLLaSERKS_"), QStringLiteral("FUNC")},
-                                              {QStringLiteral("_Z12PellwardSafev"), QStringLiteral("FUNC")},
-                                              {QStringLiteral("nPellwardDLL"), QStringLiteral("OBJECT")}}));
+    QCOMPARE(globals,
+             (QMap<QString, QString> {
+                 { QStringLiteral("_ZN12CPellwardDLLC1Ev"), QStringLiteral("FUNC") },
+                 { QStringLiteral("_ZN12CPellwardDLLaSERKS_"), QStringLiteral("FUNC") },
+                 { QStringLiteral("_Z12PellwardSafev"), QStringLiteral("FUNC") },
+                 { QStringLiteral("nPellwardDLL"), QStringLiteral("OBJECT") } }));
 }
 
 void TestCompanion::behaviour()

@@ -17,7 +17,8 @@ struct Run
     QString err;
 };
 
-Run run(const QString &program, const QStringList &arguments, const QStringList &extraEnvironment = {})
+Run run(const QString &program, const QStringList &arguments,
+        const QStringList &extraEnvironment = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -49,7 +50,8 @@ QString installCopy(const QTemporaryDir &dir, bool withLibrary)
     if (!QFile::copy(binDir() + QStringLiteral("/Quorvel"), program))
         return QString();
     if (withLibrary
-        && !QFile::copy(binDir() + QStringLiteral("/libPellwardDLL.so"), dir.filePath(QStringLiteral("libPellwardDLL.so"))))
+        && !QFile::copy(binDir() + QStringLiteral("/libPellwardDLL.so"),
+                        dir.filePath(QStringLiteral("libPellwardDLL.so"))))
         return QString();
     return program;
 }
@@ -69,16 +71,23 @@ private slots:
 
 void TestProgramLinkage::dependsOnTheLibraryWithRunPathOfItsOwnFolder()
 {
-    const Run r = run(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), binDir() + QStringLiteral("/Quorvel")});
+    const Run r = run(QStringLiteral("readelf"),
+                      { QStringLiteral("--dynamic"), binDir() + QStringLiteral("/Quorvel") });
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("(NEEDED)             Shared library: [libPellwardDLL.so]")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QStringLiteral("(RUNPATH)            Library runpath: [$ORIGIN]")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("(NEEDED)             Shared library: [libPellwardDLL.so]")),
+        qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("(RUNPATH)            Library runpath: [$ORIGIN]")),
+             qPrintable(r.out));
     QVERIFY2(!r.out.contains(QStringLiteral("(RPATH)")), qPrintable(r.out));
     // Imported by name: the program's one use of it is an undefined dynamic symbol.
-    const Run syms = run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"),
-                                                QStringLiteral("--format=just-symbols"), binDir() + QStringLiteral("/Quorvel")});
+    const Run syms =
+        run(QStringLiteral("nm"),
+            { QStringLiteral("-D"), QStringLiteral("--undefined-only"),
+              QStringLiteral("--format=just-symbols"), binDir() + QStringLiteral("/Quorvel") });
     QCOMPARE(syms.exitCode, 0);
-    QVERIFY2(syms.out.split(QLatin1Char('\n')).contains(QStringLiteral("_Z12PellwardSafev")), qPrintable(syms.out));
+    QVERIFY2(syms.out.split(QLatin1Char('\n')).contains(QStringLiteral("_Z12PellwardSafev")),
+             qPrintable(syms.out));
 }
 
 void TestProgramLinkage::copyElsewhereFindsTheLibraryBesideIt()
@@ -87,9 +96,10 @@ void TestProgramLinkage::copyElsewhereFindsTheLibraryBesideIt()
     const QString program = installCopy(dir, true);
     QVERIFY(!program.isEmpty());
     // The loader lists what it resolved and does not run the program.
-    const Run r = run(program, {}, {QStringLiteral("LD_TRACE_LOADED_OBJECTS=1")});
+    const Run r = run(program, {}, { QStringLiteral("LD_TRACE_LOADED_OBJECTS=1") });
     QCOMPARE(r.exitCode, 0);
-    const QString expected = QStringLiteral("libPellwardDLL.so => %1 ").arg(dir.filePath(QStringLiteral("libPellwardDLL.so")));
+    const QString expected = QStringLiteral("libPellwardDLL.so => %1 ")
+                                 .arg(dir.filePath(QStringLiteral("libPellwardDLL.so")));
     QVERIFY2(r.out.contains(expected), qPrintable(r.out));
 }
 
@@ -107,7 +117,8 @@ void TestProgramLinkage::doesNotStartWithoutTheLibrary()
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.constFirst().contains(QStringLiteral("error while loading shared libraries: libPellwardDLL.so")),
+    QVERIFY2(lines.constFirst().contains(
+                 QStringLiteral("error while loading shared libraries: libPellwardDLL.so")),
              qPrintable(r.err));
 }
 

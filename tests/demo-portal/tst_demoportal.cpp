@@ -51,21 +51,29 @@ QByteArray loginBody(const QByteArray &account, const QByteArray &password)
            "xmlns:ns1=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\" "
            "xmlns:ns3=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12\">"
            "<SOAP-ENV:Body><ns1:CheckUserRegisterCode><ns1:EntName></ns1:EntName>"
-           "<ns1:strLoginId>" + xmlText(account) + "</ns1:strLoginId>"
-           "<ns1:strPwd>" + xmlText(password) + "</ns1:strPwd>"
-           "</ns1:CheckUserRegisterCode></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           "<ns1:strLoginId>"
+        + xmlText(account)
+        + "</ns1:strLoginId>"
+          "<ns1:strPwd>"
+        + xmlText(password)
+        + "</ns1:strPwd>"
+          "</ns1:CheckUserRegisterCode></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 QByteArray post(const QByteArray &path, const QByteArray &body)
 {
-    return "POST " + path + " HTTP/1.1\r\n"
-           "Host: 127.0.0.1\r\n"
-           "User-Agent: gSOAP/2.8\r\n"
-           "Content-Type: application/soap+xml; charset=utf-8\r\n"
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-           "Connection: close\r\n"
-           "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
-           "\r\n" + body;
+    return "POST " + path
+        + " HTTP/1.1\r\n"
+          "Host: 127.0.0.1\r\n"
+          "User-Agent: gSOAP/2.8\r\n"
+          "Content-Type: application/soap+xml; charset=utf-8\r\n"
+          "Content-Length: "
+        + QByteArray::number(body.size())
+        + "\r\n"
+          "Connection: close\r\n"
+          "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
+          "\r\n"
+        + body;
 }
 
 QByteArray loginRequest(const QByteArray &account, const QByteArray &password)
@@ -75,13 +83,14 @@ QByteArray loginRequest(const QByteArray &account, const QByteArray &password)
 
 QByteArray get(const QByteArray &target, const QByteArray &moreHeaders = {})
 {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + moreHeaders + "Connection: close\r\n\r\n";
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + moreHeaders
+        + "Connection: close\r\n\r\n";
 }
 
 int connectTo(quint16 port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -101,7 +110,8 @@ QByteArray exchange(quint16 port, const QByteArray &request)
     if (fd < 0)
         return {};
     for (qsizetype sent = 0; sent < request.size();) {
-        const ssize_t n = send(fd, request.constData() + sent, static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = send(fd, request.constData() + sent,
+                               static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += n;
@@ -111,7 +121,7 @@ QByteArray exchange(quint16 port, const QByteArray &request)
     clock.start();
     char buffer[8192];
     while (clock.elapsed() < ExchangeLimitMs) {
-        pollfd readable{fd, POLLIN, 0};
+        pollfd readable { fd, POLLIN, 0 };
         if (poll(&readable, 1, static_cast<int>(ExchangeLimitMs - clock.elapsed())) <= 0)
             break;
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -162,7 +172,8 @@ QString elementText(const QByteArray &xml, const QByteArray &ns, const QByteArra
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.namespaceUri() == QLatin1String(ns) && reader.name() == QLatin1String(name))
+        if (reader.isStartElement() && reader.namespaceUri() == QLatin1String(ns)
+            && reader.name() == QLatin1String(name))
             return reader.readElementText(QXmlStreamReader::IncludeChildElements);
     }
     return {};
@@ -178,7 +189,8 @@ bool isSoap12Envelope(const QByteArray &xml)
 // A SOAP 1.2 Sender fault with a reason.
 bool isSenderFault(const Reply &reply)
 {
-    return isSoap12Envelope(reply.body) && elementText(reply.body, EnvelopeNamespace, "Value").endsWith(":Sender")
+    return isSoap12Envelope(reply.body)
+        && elementText(reply.body, EnvelopeNamespace, "Value").endsWith(":Sender")
         && !elementText(reply.body, EnvelopeNamespace, "Text").isEmpty();
 }
 
@@ -195,12 +207,24 @@ QByteArray mutate(QByteArray bytes, QRandomGenerator &random)
         const qsizetype at = random.bounded(bytes.size());
         const qsizetype span = 1 + random.bounded(qMin<qsizetype>(40, bytes.size() - at));
         switch (random.bounded(6)) {
-        case 0: bytes[at] = static_cast<char>(random.bounded(256)); break;
-        case 1: bytes.remove(at, span); break;
-        case 2: bytes.insert(at, bytes.mid(at, span)); break;
-        case 3: bytes.insert(at, "<>&\"'/:=?\0\xff"[random.bounded(11)]); break;
-        case 4: bytes.truncate(at); break;
-        case 5: bytes.insert(at, QByteArray(span, static_cast<char>(random.bounded(256)))); break;
+        case 0:
+            bytes[at] = static_cast<char>(random.bounded(256));
+            break;
+        case 1:
+            bytes.remove(at, span);
+            break;
+        case 2:
+            bytes.insert(at, bytes.mid(at, span));
+            break;
+        case 3:
+            bytes.insert(at, "<>&\"'/:=?\0\xff"[random.bounded(11)]);
+            break;
+        case 4:
+            bytes.truncate(at);
+            break;
+        case 5:
+            bytes.insert(at, QByteArray(span, static_cast<char>(random.bounded(256))));
+            break;
         }
     }
     return bytes;
@@ -248,10 +272,12 @@ void TestDemoPortal::initTestCase()
     QVERIFY(m_dir.isValid());
     m_portal.setStandardOutputFile(m_dir.filePath("portal.log"));
     m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_portal.start(portalProgram(), {"--port", "0"});
+    m_portal.start(portalProgram(), { "--port", "0" });
     QVERIFY2(m_portal.waitForStarted(), qPrintable(m_portal.errorString()));
     const QRegularExpression ready("^listening on http://127\\.0\\.0\\.1:(\\d+)\\n");
-    QTRY_VERIFY_WITH_TIMEOUT(ready.match(QString::fromLatin1(log())).hasMatch() || m_portal.state() != QProcess::Running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(ready.match(QString::fromLatin1(log())).hasMatch()
+                                 || m_portal.state() != QProcess::Running,
+                             15000);
     const QRegularExpressionMatch match = ready.match(QString::fromLatin1(log()));
     QVERIFY2(match.hasMatch(), log().constData());
     m_port = static_cast<quint16>(match.captured(1).toUInt());
@@ -294,7 +320,7 @@ void TestDemoPortal::listensOnLoopbackOnly()
         if (fields.size() > 3 && fields[1].endsWith(':' + port) && fields[3] == "0A")
             listeners << QString::fromLatin1(fields[1]);
     }
-    QCOMPARE(listeners, QStringList{"0100007F:" + QString::fromLatin1(port)});
+    QCOMPARE(listeners, QStringList { "0100007F:" + QString::fromLatin1(port) });
 }
 
 void TestDemoPortal::login_data()
@@ -302,12 +328,17 @@ void TestDemoPortal::login_data()
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QString>("result");
-    QTest::newRow("demo account") << QByteArray("demo") << QByteArray("demo1234") << QStringLiteral("portal");
-    QTest::newRow("wrong password") << QByteArray("demo") << QByteArray("demo12345") << QStringLiteral("0");
+    QTest::newRow("demo account") << QByteArray("demo") << QByteArray("demo1234")
+                                  << QStringLiteral("portal");
+    QTest::newRow("wrong password")
+        << QByteArray("demo") << QByteArray("demo12345") << QStringLiteral("0");
     QTest::newRow("empty password") << QByteArray("demo") << QByteArray() << QStringLiteral("0");
-    QTest::newRow("lapsed account") << QByteArray("lapsed") << QByteArray("lapsed1234") << QStringLiteral("0");
-    QTest::newRow("unknown account") << QByteArray("nobody") << QByteArray("demo1234") << QStringLiteral("0");
-    QTest::newRow("markup in the password") << QByteArray("demo") << QByteArray("a&b<c>\"d") << QStringLiteral("0");
+    QTest::newRow("lapsed account")
+        << QByteArray("lapsed") << QByteArray("lapsed1234") << QStringLiteral("0");
+    QTest::newRow("unknown account")
+        << QByteArray("nobody") << QByteArray("demo1234") << QStringLiteral("0");
+    QTest::newRow("markup in the password")
+        << QByteArray("demo") << QByteArray("a&b<c>\"d") << QStringLiteral("0");
 }
 
 void TestDemoPortal::login()
@@ -321,8 +352,10 @@ void TestDemoPortal::login()
     QVERIFY(isSoap12Envelope(reply.body));
     const QString answer = loginResult(reply);
     if (result == QLatin1String("portal")) {
-        const QRegularExpression address(QStringLiteral("^http://127\\.0\\.0\\.1:%1/portal/home\\?ticket=[0-9a-f]{32}&ver=1&t=\\d+$")
-                                             .arg(m_port));
+        const QRegularExpression address(
+            QStringLiteral(
+                "^http://127\\.0\\.0\\.1:%1/portal/home\\?ticket=[0-9a-f]{32}&ver=1&t=\\d+$")
+                .arg(m_port));
         QVERIFY2(address.match(answer).hasMatch(), qPrintable(answer));
     } else {
         QCOMPARE(answer, result);
@@ -337,7 +370,9 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
     QVERIFY(at > 0);
     const QByteArray opened = address.left(at + 4).toLatin1() + "430";
     const QByteArray target = opened.mid(opened.indexOf("/portal/"));
-    QVERIFY2(QRegularExpression("^/portal/home\\?ticket=[0-9a-f]{32}&ver=430$").match(QString::fromLatin1(target)).hasMatch(),
+    QVERIFY2(QRegularExpression("^/portal/home\\?ticket=[0-9a-f]{32}&ver=430$")
+                 .match(QString::fromLatin1(target))
+                 .hasMatch(),
              target.constData());
 
     const Reply page = parse(exchange(m_port, get(target)));
@@ -345,7 +380,8 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
     QVERIFY(header(page, "Content-Type") == "text/html; charset=utf-8");
     QVERIFY(page.body.contains("<span class=\"version\" id=\"client-version\">430</span>"));
     QVERIFY(page.body.contains("<span id=\"user\">demo</span>"));
-    QTRY_VERIFY(log().contains(" GET /portal/home?ticket=*&ver=430 200 account=demo session=new\n"));
+    QTRY_VERIFY(
+        log().contains(" GET /portal/home?ticket=*&ver=430 200 account=demo session=new\n"));
     QVERIFY(!log().contains(target.mid(target.indexOf('=') + 1, 32)));
 }
 
@@ -368,14 +404,17 @@ void TestDemoPortal::portalSessionOverTheWire()
     const Reply invoice = parse(exchange(m_port, get("/portal/invoice", cookie)));
     QCOMPARE(invoice.status, 200);
     QCOMPARE(header(invoice, "Content-Type"), QByteArray("application/pdf"));
-    QVERIFY(header(invoice, "Content-Disposition").startsWith("attachment; filename=\"Corvantis-invoice-2026-12.pdf\""));
+    QVERIFY(header(invoice, "Content-Disposition")
+                .startsWith("attachment; filename=\"Corvantis-invoice-2026-12.pdf\""));
     QCOMPARE(header(invoice, "Content-Length").toLongLong(), invoice.body.size());
     QVERIFY(invoice.body.startsWith("%PDF-") && invoice.body.endsWith("%%EOF\n"));
 
     const Reply asked = parse(exchange(m_port, get("/portal/archive", cookie)));
     QCOMPARE(asked.status, 401);
-    QCOMPARE(header(asked, "WWW-Authenticate"), QByteArray("Basic realm=\"Corvantis archive\", charset=\"UTF-8\""));
-    const QByteArray signIn = "Authorization: Basic " + QByteArray("demo:demo1234").toBase64() + "\r\n";
+    QCOMPARE(header(asked, "WWW-Authenticate"),
+             QByteArray("Basic realm=\"Corvantis archive\", charset=\"UTF-8\""));
+    const QByteArray signIn =
+        "Authorization: Basic " + QByteArray("demo:demo1234").toBase64() + "\r\n";
     QCOMPARE(parse(exchange(m_port, get("/portal/archive", cookie + signIn))).status, 200);
     QTRY_VERIFY(log().contains(" GET /portal/archive 401 account=demo sign-in=asked\n"));
     QVERIFY(log().contains(" GET /portal/archive 200 account=demo\n"));
@@ -387,16 +426,24 @@ void TestDemoPortal::pages_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    QTest::newRow("forgot password") << get("/getpwd") << 200 << QStringLiteral("<h1>找回密码</h1>");
-    QTest::newRow("cannot log in") << get("/services") << 200 << QStringLiteral("<h1>客户服务 · 无法登录</h1>");
-    QTest::newRow("customer service") << get("/contact_us") << 200 << QStringLiteral("<h1>联系客服</h1>");
+    QTest::newRow("forgot password")
+        << get("/getpwd") << 200 << QStringLiteral("<h1>找回密码</h1>");
+    QTest::newRow("cannot log in")
+        << get("/services") << 200 << QStringLiteral("<h1>客户服务 · 无法登录</h1>");
+    QTest::newRow("customer service")
+        << get("/contact_us") << 200 << QStringLiteral("<h1>联系客服</h1>");
     QTest::newRow("site home") << get("/") << 200 << QStringLiteral("Corvantis 信息服务门户");
-    QTest::newRow("portal by the account's name alone") << get("/portal/home?user=demo&ver=430") << 403 << QStringLiteral("无法进入门户");
+    QTest::newRow("portal by the account's name alone")
+        << get("/portal/home?user=demo&ver=430") << 403 << QStringLiteral("无法进入门户");
     QTest::newRow("unknown path") << get("/favicon.ico") << 404 << QStringLiteral("页面不存在");
-    QTest::newRow("service address by GET") << get("/Services/CheckUserLogin.asmx") << 404 << QStringLiteral("页面不存在");
-    QTest::newRow("post elsewhere") << post("/portal/home", loginBody("demo", "demo1234")) << 404 << QStringLiteral("页面不存在");
-    QTest::newRow("head of a page") << QByteArray("HEAD /getpwd HTTP/1.1\r\nHost: x\r\n\r\n") << 200 << QString();
-    QTest::newRow("head of an unknown path") << QByteArray("HEAD /nope HTTP/1.1\r\nHost: x\r\n\r\n") << 404 << QString();
+    QTest::newRow("service address by GET")
+        << get("/Services/CheckUserLogin.asmx") << 404 << QStringLiteral("页面不存在");
+    QTest::newRow("post elsewhere") << post("/portal/home", loginBody("demo", "demo1234")) << 404
+                                    << QStringLiteral("页面不存在");
+    QTest::newRow("head of a page")
+        << QByteArray("HEAD /getpwd HTTP/1.1\r\nHost: x\r\n\r\n") << 200 << QString();
+    QTest::newRow("head of an unknown path")
+        << QByteArray("HEAD /nope HTTP/1.1\r\nHost: x\r\n\r\n") << 404 << QString();
 }
 
 void TestDemoPortal::pages()
@@ -421,31 +468,55 @@ void TestDemoPortal::badRequests_data()
     QTest::addColumn<int>("status");
     QTest::newRow("not XML") << post(path, "garbage") << 400;
     QTest::newRow("XML but no envelope") << post(path, "<a/>") << 400;
-    QTest::newRow("SOAP 1.1 envelope") << post(path, QByteArray(good).replace(EnvelopeNamespace, "http://schemas.xmlsoap.org/soap/envelope/")) << 400;
-    QTest::newRow("unknown operation") << post(path, QByteArray(good).replace("CheckUserRegisterCode>", "DeleteAllUsers>")) << 400;
+    QTest::newRow("SOAP 1.1 envelope") << post(
+        path,
+        QByteArray(good).replace(EnvelopeNamespace, "http://schemas.xmlsoap.org/soap/envelope/"))
+                                       << 400;
+    QTest::newRow("unknown operation")
+        << post(path, QByteArray(good).replace("CheckUserRegisterCode>", "DeleteAllUsers>")) << 400;
     QTest::newRow("XML cut short") << post(path, good.left(good.size() - 60)) << 400;
-    QTest::newRow("undeclared prefix") << post(path, QByteArray(good).replace("ns1:strPwd", "zz:strPwd")) << 400;
-    QTest::newRow("deep nesting") << post(path, QByteArray(good).replace("<ns1:strPwd>", "<ns1:strPwd>" + QByteArray("<a>").repeated(3000))) << 400;
-    QTest::newRow("binary body") << post(path, QByteArray::fromHex("00ff10fe3c3e00") .repeated(100)) << 400;
+    QTest::newRow("undeclared prefix")
+        << post(path, QByteArray(good).replace("ns1:strPwd", "zz:strPwd")) << 400;
+    QTest::newRow("deep nesting") << post(
+        path,
+        QByteArray(good).replace("<ns1:strPwd>", "<ns1:strPwd>" + QByteArray("<a>").repeated(3000)))
+                                  << 400;
+    QTest::newRow("binary body") << post(path, QByteArray::fromHex("00ff10fe3c3e00").repeated(100))
+                                 << 400;
     QTest::newRow("empty body") << post(path, QByteArray()) << 400;
-    QTest::newRow("body over the limit") << post(path, "<a>" + QByteArray(200000, 'x') + "</a>") << 400;
-    QTest::newRow("Content-Length over the limit") << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 99999") << 400;
+    QTest::newRow("body over the limit")
+        << post(path, "<a>" + QByteArray(200000, 'x') + "</a>") << 400;
+    QTest::newRow("Content-Length over the limit")
+        << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 99999") << 400;
     // Refused before the server sets aside anything of the announced size.
-    for (const char *length : {"-1", "-18446744073709551615", "18446744073709551615", "99999999999999999999999", "1e3", ""}) {
+    for (const char *length : { "-1", "-18446744073709551615", "18446744073709551615",
+                                "99999999999999999999999", "1e3", "" }) {
         QTest::addRow("Content-Length \"%s\"", length)
-            << QByteArray(post(path, good)).replace("Content-Length: " + QByteArray::number(good.size()), QByteArray("Content-Length: ") + length)
+            << QByteArray(post(path, good))
+                   .replace("Content-Length: " + QByteArray::number(good.size()),
+                            QByteArray("Content-Length: ") + length)
             << 400;
         QTest::addRow("Content-Length \"%s\" on a GET", length)
-            << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length + "\r\n\r\nabc" << 400;
+            << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length
+                + "\r\n\r\nabc"
+            << 400;
     }
-    QTest::newRow("compressed body") << QByteArray(post(path, good)).replace("Connection: close", "Content-Encoding: gzip") << 400;
-    QTest::newRow("bad chunk size") << QByteArray("POST " + path + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
-                                                  "Content-Type: application/soap+xml\r\n\r\nZZZ\r\nabc\r\n0\r\n\r\n") << 400;
+    QTest::newRow("compressed body")
+        << QByteArray(post(path, good)).replace("Connection: close", "Content-Encoding: gzip")
+        << 400;
+    QTest::newRow("bad chunk size")
+        << QByteArray("POST " + path
+                      + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+                        "Content-Type: application/soap+xml\r\n\r\nZZZ\r\nabc\r\n0\r\n\r\n")
+        << 400;
     QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << 400;
-    QTest::newRow("header line too long") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n") << 400;
+    QTest::newRow("header line too long")
+        << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n") << 400;
     QTest::newRow("DELETE") << QByteArray("DELETE /getpwd HTTP/1.1\r\nHost: x\r\n\r\n") << 405;
     // The body never arrives in full: the server gives up after its receive time-out.
-    QTest::newRow("body shorter than announced") << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 1").left(300) << 400;
+    QTest::newRow("body shorter than announced")
+        << QByteArray(post(path, good)).replace("Content-Length: ", "Content-Length: 1").left(300)
+        << 400;
 }
 
 void TestDemoPortal::badRequests()
@@ -466,7 +537,9 @@ void TestDemoPortal::entitiesAreNotExpanded()
     const QByteArray body = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY p \"demo1234\">]>"
         + good.mid(good.indexOf('\n') + 1).replace("demo1234", "&p;");
     const Reply reply = parse(exchange(m_port, post("/Services/CheckUserLogin.asmx", body)));
-    QVERIFY2((reply.status == 200 && loginResult(reply) == QLatin1String("0")) || isSenderFault(reply), reply.body.constData());
+    QVERIFY2((reply.status == 200 && loginResult(reply) == QLatin1String("0"))
+                 || isSenderFault(reply),
+             reply.body.constData());
     expectRunning();
 }
 
@@ -479,8 +552,13 @@ void TestDemoPortal::fuzzedLoginsAlwaysGetAnAnswer()
     for (int i = 0; i < 250; ++i) {
         const QByteArray body = mutate(good, random);
         const Reply reply = parse(exchange(m_port, post("/Services/CheckUserLogin.asmx", body)));
-        const bool answered = (reply.status == 200 && !loginResult(reply).isNull()) || ((reply.status == 400 || reply.status == 500) && isSoap12Envelope(reply.body));
-        QVERIFY2(answered, qPrintable(QStringLiteral("case %1: status %2 for %3").arg(i).arg(reply.status).arg(QString::fromLatin1(body.toPercentEncoding("<>/:=\"? ")))));
+        const bool answered = (reply.status == 200 && !loginResult(reply).isNull())
+            || ((reply.status == 400 || reply.status == 500) && isSoap12Envelope(reply.body));
+        QVERIFY2(answered,
+                 qPrintable(QStringLiteral("case %1: status %2 for %3")
+                                .arg(i)
+                                .arg(reply.status)
+                                .arg(QString::fromLatin1(body.toPercentEncoding("<>/:=\"? ")))));
     }
     expectRunning();
 }
@@ -492,7 +570,8 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
         const int fd = connectTo(m_port);
         QVERIFY(fd >= 0);
         const QByteArray start = "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: x\r\n";
-        QCOMPARE(send(fd, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+        QCOMPARE(send(fd, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL),
+                 static_cast<ssize_t>(start.size()));
         stalled.push_back(fd);
     }
     for (int i = 0; i < 5; ++i)
@@ -500,12 +579,12 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
     expectRunning();
     // The others were served while the stalled connections were still held open ...
     for (const int fd : stalled) {
-        pollfd closed{fd, POLLIN, 0};
+        pollfd closed { fd, POLLIN, 0 };
         QCOMPARE(poll(&closed, 1, 0), 0);
     }
     // ... and the server does not hold them for ever.
     for (const int fd : stalled) {
-        pollfd closed{fd, POLLIN, 0};
+        pollfd closed { fd, POLLIN, 0 };
         QCOMPARE(poll(&closed, 1, ExchangeLimitMs), 1);
         char byte;
         QVERIFY(recv(fd, &byte, 1, 0) >= 0);
@@ -523,15 +602,18 @@ void TestDemoPortal::concurrentLogins()
     for (int i = 0; i < Clients; ++i) {
         const int fd = connectTo(m_port);
         QVERIFY(fd >= 0);
-        QCOMPARE(send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-        sockets.push_back({fd, POLLIN, 0});
+        QCOMPARE(send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL),
+                 static_cast<ssize_t>(request.size()));
+        sockets.push_back({ fd, POLLIN, 0 });
     }
     std::vector<QByteArray> replies(Clients);
     int open = Clients;
     QElapsedTimer clock;
     clock.start();
     while (open > 0 && clock.elapsed() < ExchangeLimitMs) {
-        QVERIFY(poll(sockets.data(), sockets.size(), static_cast<int>(ExchangeLimitMs - clock.elapsed())) >= 0);
+        QVERIFY(poll(sockets.data(), sockets.size(),
+                     static_cast<int>(ExchangeLimitMs - clock.elapsed()))
+                >= 0);
         for (int i = 0; i < Clients; ++i) {
             if (sockets[i].fd < 0 || !(sockets[i].revents & (POLLIN | POLLHUP)))
                 continue;
@@ -562,13 +644,15 @@ void TestDemoPortal::logNamesRequestsButNoPassword()
     QCOMPARE(parse(exchange(m_port, post("/Services/CheckUserLogin.asmx", "<a/>"))).status, 400);
     const QString text = QString::fromUtf8(log());
     const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z ");
-    for (const QString &line : {QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=demo reply=portal$"),
-                                QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=demo reply=0$"),
-                                QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=lapsed reply=0$"),
-                                QStringLiteral("GET /contact_us 200$"),
-                                QStringLiteral("GET /favicon.ico 404$"),
-                                QStringLiteral("POST /portal/home 404$"),
-                                QStringLiteral("POST /Services/CheckUserLogin.asmx 400 fault=\"The request is not a SOAP 1.2 message\"$")}) {
+    for (
+        const QString &line :
+        { QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=demo reply=portal$"),
+          QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=demo reply=0$"),
+          QStringLiteral("POST /Services/CheckUserLogin.asmx 200 account=lapsed reply=0$"),
+          QStringLiteral("GET /contact_us 200$"), QStringLiteral("GET /favicon.ico 404$"),
+          QStringLiteral("POST /portal/home 404$"),
+          QStringLiteral(
+              "POST /Services/CheckUserLogin.asmx 400 fault=\"The request is not a SOAP 1.2 message\"$") }) {
         const QRegularExpression pattern(stamp + line, QRegularExpression::MultilineOption);
         QVERIFY2(pattern.match(text).hasMatch(), qPrintable(line));
     }
@@ -586,14 +670,19 @@ void TestDemoPortal::commandLineErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("port not a number") << QStringList{"--port", "http"} << 2 << "quorvel-demo-portal: not a port: http";
-    QTest::newRow("port out of range") << QStringList{"--port", "65536"} << 2 << "quorvel-demo-portal: not a port: 65536";
-    QTest::newRow("port taken") << QStringList{"--port", QString::number(m_port)} << 1
-                                << QStringLiteral("quorvel-demo-portal: cannot listen on 127.0.0.1:%1").arg(m_port);
-    QTest::newRow("no account file") << QStringList{"--port", "0", "--accounts", m_dir.filePath("none")} << 1
-                                     << "quorvel-demo-portal: " + m_dir.filePath("none");
-    QTest::newRow("password in clear") << QStringList{"--port", "0", "--accounts", bad.fileName()} << 1
-                                       << "quorvel-demo-portal: " + bad.fileName() + ":1: not a password hash";
+    QTest::newRow("port not a number")
+        << QStringList { "--port", "http" } << 2 << "quorvel-demo-portal: not a port: http";
+    QTest::newRow("port out of range")
+        << QStringList { "--port", "65536" } << 2 << "quorvel-demo-portal: not a port: 65536";
+    QTest::newRow("port taken") << QStringList {
+        "--port", QString::number(m_port)
+    } << 1 << QStringLiteral("quorvel-demo-portal: cannot listen on 127.0.0.1:%1").arg(m_port);
+    QTest::newRow("no account file")
+        << QStringList { "--port", "0", "--accounts", m_dir.filePath("none") } << 1
+        << "quorvel-demo-portal: " + m_dir.filePath("none");
+    QTest::newRow("password in clear")
+        << QStringList { "--port", "0", "--accounts", bad.fileName() } << 1
+        << "quorvel-demo-portal: " + bad.fileName() + ":1: not a password hash";
 }
 
 void TestDemoPortal::commandLineErrors()
@@ -613,7 +702,7 @@ void TestDemoPortal::commandLineErrors()
 void TestDemoPortal::hashPasswordMakesAnAccountLine()
 {
     QProcess tool;
-    tool.start(portalProgram(), {"--hash-password"});
+    tool.start(portalProgram(), { "--hash-password" });
     QVERIFY(tool.waitForStarted());
     tool.write(QStringLiteral("密码430\n").toUtf8());
     tool.closeWriteChannel();

@@ -68,7 +68,9 @@ void TestDemoPortalTls::authorityIsPrintedAndKept()
     QByteArray first;
     for (int run = 0; run < 2; ++run) {
         DemoPortal portal;
-        QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+        QVERIFY2(
+            portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+            qPrintable(error));
         QCOMPARE(portal.caFile(), QDir(stateFolder()).filePath("ca.pem"));
         QVERIFY(portal.hostSetting().startsWith("https://127.0.0.1:"));
         const QByteArray authority = contents(portal.caFile());
@@ -80,15 +82,17 @@ void TestDemoPortalTls::authorityIsPrintedAndKept()
         QVERIFY2(portal.stop(30000, &error), qPrintable(error));
     }
     // Keys are the user's alone.
-    for (const char *name : {"ca-key.pem", "server.pem"})
-        QCOMPARE(QFile::permissions(QDir(stateFolder()).filePath(name)) & 0x0077, QFileDevice::Permissions());
+    for (const char *name : { "ca-key.pem", "server.pem" })
+        QCOMPARE(QFile::permissions(QDir(stateFolder()).filePath(name)) & 0x0077,
+                 QFileDevice::Permissions());
 }
 
 void TestDemoPortalTls::loginOverTls()
 {
     DemoPortal portal;
     QString error;
-    QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+    QVERIFY2(portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+             qPrintable(error));
     qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
     qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
     LoginServiceProxy proxy;
@@ -96,7 +100,8 @@ void TestDemoPortalTls::loginOverTls()
     QCOMPARE(outcome.result, SOAP_OK);
     QVERIFY(proxy.wentOverTls());
     // The portal address it hands out is https as well.
-    QVERIFY2(outcome.value.startsWith(portal.hostSetting() + "/portal/home?"), outcome.value.constData());
+    QVERIFY2(outcome.value.startsWith(portal.hostSetting() + "/portal/home?"),
+             outcome.value.constData());
     QCOMPARE(callLogin(proxy, "", "demo", "wrong").value, QByteArray("0"));
     QTRY_COMPARE(portal.logins().size(), 2);
     QCOMPARE(portal.logins().first().detail, QByteArray("account=demo reply=portal"));
@@ -106,7 +111,8 @@ void TestDemoPortalTls::refusedWithoutTheAuthority()
 {
     DemoPortal portal;
     QString error;
-    QVERIFY2(portal.start(portalProgram(), 30000, &error, {"--tls", "--state", stateFolder()}), qPrintable(error));
+    QVERIFY2(portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+             qPrintable(error));
     qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "demo1234").result, SOAP_SSL_ERROR);
@@ -121,11 +127,13 @@ void TestDemoPortalTls::unusableStateFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cannot be made") << "/proc/quorvel-demo-portal" << "quorvel-demo-portal: cannot make the state folder";
+    QTest::newRow("cannot be made") << "/proc/quorvel-demo-portal"
+                                    << "quorvel-demo-portal: cannot make the state folder";
     // Where the authority's file should be, a folder: nothing can be written there.
     const QString blocked = m_dir.filePath("blocked");
     QVERIFY(QDir().mkpath(blocked + "/ca-key.pem"));
-    QTest::newRow("authority cannot be written") << blocked << "quorvel-demo-portal: cannot write " + blocked + "/ca-key.pem";
+    QTest::newRow("authority cannot be written")
+        << blocked << "quorvel-demo-portal: cannot write " + blocked + "/ca-key.pem";
 }
 
 void TestDemoPortalTls::unusableStateFolder()
@@ -133,7 +141,7 @@ void TestDemoPortalTls::unusableStateFolder()
     QFETCH(QString, folder);
     QFETCH(QString, message);
     QProcess portal;
-    portal.start(portalProgram(), {"--port", "0", "--tls", "--state", folder});
+    portal.start(portalProgram(), { "--port", "0", "--tls", "--state", folder });
     QVERIFY(portal.waitForFinished(30000));
     QCOMPARE(portal.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(portal.readAllStandardError());

@@ -23,7 +23,8 @@ DemoPortal::~DemoPortal()
     }
 }
 
-bool DemoPortal::start(const QString &program, int timeoutMs, QString *error, const QStringList &arguments)
+bool DemoPortal::start(const QString &program, int timeoutMs, QString *error,
+                       const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Gone with the test should the test itself be killed.
@@ -33,14 +34,16 @@ bool DemoPortal::start(const QString &program, int timeoutMs, QString *error, co
         if (::getppid() != test)
             ::_exit(127);
     });
-    m_process.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    m_process.start(program,
+                    QStringList { QStringLiteral("--port"), QStringLiteral("0") } + arguments);
     if (!m_process.waitForStarted(timeoutMs)) {
         *error = program + QStringLiteral(": ") + m_process.errorString();
         return false;
     }
     // It names its port once it accepts connections.
-    static const QRegularExpression listening(QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"),
-                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression listening(
+        QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"),
+        QRegularExpression::MultilineOption);
     static const QRegularExpression authority(QStringLiteral("^certificate authority (.+)$"),
                                               QRegularExpression::MultilineOption);
     const QDeadlineTimer deadline(timeoutMs);
@@ -57,7 +60,8 @@ bool DemoPortal::start(const QString &program, int timeoutMs, QString *error, co
             break;
         m_process.waitForReadyRead(100);
     }
-    *error = QStringLiteral("the demo portal did not say it listens; it printed:\n") + QString::fromUtf8(output());
+    *error = QStringLiteral("the demo portal did not say it listens; it printed:\n")
+        + QString::fromUtf8(output());
     return false;
 }
 
@@ -138,7 +142,9 @@ QList<DemoPortal::Request> DemoPortal::portalPages(qsizetype from)
 {
     QList<Request> found;
     for (const Request &request : requests(from)) {
-        if (request.method == "GET" && (request.target == HomePath || request.target.startsWith(HomePath + QByteArray("?"))))
+        if (request.method == "GET"
+            && (request.target == HomePath
+                || request.target.startsWith(HomePath + QByteArray("?"))))
             found.append(request);
     }
     return found;

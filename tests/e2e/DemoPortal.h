@@ -23,7 +23,8 @@ public:
 
     // Starts the program with these arguments besides its port and waits until it accepts
     // connections; false with the reason otherwise.
-    bool start(const QString &program, int timeoutMs, QString *error, const QStringList &arguments = {});
+    bool start(const QString &program, int timeoutMs, QString *error,
+               const QStringList &arguments = {});
     // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
     bool stop(int timeoutMs, QString *error);
 

@@ -52,7 +52,8 @@ bool ProgramProcess::isRunning() const
 
 bool ProgramProcess::waitForExit(int timeoutMs)
 {
-    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    const bool ended =
+        m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
     output();
     return ended;
 }
@@ -83,7 +84,8 @@ QList<QByteArray> ProgramProcess::liveGroupMembers() const
     QList<QByteArray> members;
     if (m_group <= 0)
         return members;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
         entry.toLongLong(&isPid);
@@ -98,7 +100,8 @@ QList<QByteArray> ProgramProcess::liveGroupMembers() const
         if (commEnd < 0)
             continue;
         const QList<QByteArray> fields = line.mid(commEnd + 2).split(' ');
-        if (fields.size() < 3 || fields[2].toLongLong() != m_group || fields[0] == "Z" || fields[0] == "X")
+        if (fields.size() < 3 || fields[2].toLongLong() != m_group || fields[0] == "Z"
+            || fields[0] == "X")
             continue;
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
         commandLine.open(QIODevice::ReadOnly);
@@ -116,7 +119,8 @@ QByteArray ProgramProcess::output()
 QByteArray ProgramProcess::sanitizerReport()
 {
     const QByteArray text = output();
-    for (const char *marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+    for (const char *marker :
+         { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" }) {
         const qsizetype at = text.indexOf(marker);
         if (at >= 0)
             return text.mid(qMax<qsizetype>(0, text.lastIndexOf('\n', at) + 1), 4000);

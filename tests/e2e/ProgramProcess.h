@@ -13,8 +13,8 @@ class ProgramProcess
 public:
     ~ProgramProcess(); // kills whatever of the group still runs
 
-    bool start(const QString &program, const QString &workingDirectory, const QProcessEnvironment &environment,
-               QString *error);
+    bool start(const QString &program, const QString &workingDirectory,
+               const QProcessEnvironment &environment, QString *error);
     qint64 pid() const;
     bool isRunning() const;
 

@@ -8,10 +8,10 @@
 
 namespace {
 
-template <typename Reply>
+template<typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-template <typename Reply>
+template<typename Reply>
 ReplyPointer<Reply> owned(Reply *reply)
 {
     return ReplyPointer<Reply>(reply, &std::free);
@@ -44,14 +44,16 @@ bool XDisplay::isConnected() const
 xcb_atom_t XDisplay::atom(const char *name)
 {
     auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+        m_connection,
+        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QByteArray XDisplay::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
     auto reply = owned(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1 << 16), nullptr));
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1 << 16),
+        nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -76,7 +78,8 @@ bool XDisplay::isViewable(xcb_window_t window)
 QList<XDisplay::Window> XDisplay::viewableWindows(qint64 pid)
 {
     QList<Window> windows;
-    auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
+    auto tree = owned(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_screen->root), nullptr));
     if (!tree)
         return windows;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -88,9 +91,11 @@ QList<XDisplay::Window> XDisplay::viewableWindows(qint64 pid)
             continue;
         if (!isViewable(child))
             continue;
-        auto geometry = owned(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, child), nullptr));
+        auto geometry = owned(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, child), nullptr));
         auto origin = owned(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, child, m_screen->root, 0, 0), nullptr));
+            m_connection, xcb_translate_coordinates(m_connection, child, m_screen->root, 0, 0),
+            nullptr));
         if (!geometry || !origin)
             continue; // gone meanwhile
         Window window;
@@ -111,7 +116,8 @@ QStringList XDisplay::netWmState(xcb_window_t window)
     const QByteArray atoms = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
     const auto *values = reinterpret_cast<const xcb_atom_t *>(atoms.constData());
     for (qsizetype i = 0; i < atoms.size() / qsizetype(sizeof(xcb_atom_t)); ++i) {
-        auto name = owned(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, values[i]), nullptr));
+        auto name = owned(xcb_get_atom_name_reply(
+            m_connection, xcb_get_atom_name(m_connection, values[i]), nullptr));
         if (name)
             names.append(QString::fromLatin1(xcb_get_atom_name_name(name.get()),
                                              xcb_get_atom_name_name_length(name.get())));
@@ -121,38 +127,42 @@ QStringList XDisplay::netWmState(xcb_window_t window)
 
 bool XDisplay::receivesKeys(xcb_window_t window)
 {
-    auto focus = owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    auto focus =
+        owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     if (!focus)
         return false;
     if (focus->focus == window)
         return true;
     if (focus->focus != m_screen->root && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT)
         return false;
-    auto pointer = owned(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_screen->root), nullptr));
+    auto pointer = owned(xcb_query_pointer_reply(
+        m_connection, xcb_query_pointer(m_connection, m_screen->root), nullptr));
     return pointer && pointer->child == window;
 }
 
 void XDisplay::closeWindow(xcb_window_t window)
 {
-    xcb_client_message_event_t event{};
+    xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
     event.type = atom("WM_PROTOCOLS");
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
 }
 
 int XDisplay::distinctColours(xcb_window_t window, const QRect &area)
 {
-    auto image = owned(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),
-                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
-                      static_cast<uint16_t>(area.height()), ~0u),
-        nullptr));
+    auto image = owned(xcb_get_image_reply(m_connection,
+                                           xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                         window, static_cast<int16_t>(area.x()),
+                                                         static_cast<int16_t>(area.y()),
+                                                         static_cast<uint16_t>(area.width()),
+                                                         static_cast<uint16_t>(area.height()), ~0u),
+                                           nullptr));
     // A 24-bit screen (as the test's server has) keeps a pixel in 32 bits.
     if (!image || image->depth != 24
         || xcb_get_image_data_length(image.get()) != area.width() * area.height() * 4)

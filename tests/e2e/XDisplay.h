@@ -19,8 +19,8 @@ public:
     struct Window
     {
         xcb_window_t id = XCB_WINDOW_NONE;
-        QString title;              // _NET_WM_NAME, else WM_NAME
-        QRect geometry;             // on the screen
+        QString title; // _NET_WM_NAME, else WM_NAME
+        QRect geometry; // on the screen
         xcb_window_t transientFor = XCB_WINDOW_NONE;
     };
 

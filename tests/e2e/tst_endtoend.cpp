@@ -64,17 +64,17 @@ constexpr char DemoAccount[] = "demo";
 constexpr char DemoPassword[] = "demo1234";
 
 // Bounds for each step, wide enough for the sanitizer build on a busy machine.
-constexpr int DialogTimeoutMs = 60000;  // program start to the login dialog
-constexpr int ReplyTimeoutMs = 30000;   // Enter to the service's answer on screen
-constexpr int PortalTimeoutMs = 90000;  // login to the portal page painted
-constexpr int ExitTimeoutMs = 60000;    // closing to the last process gone
+constexpr int DialogTimeoutMs = 60000; // program start to the login dialog
+constexpr int ReplyTimeoutMs = 30000; // Enter to the service's answer on screen
+constexpr int PortalTimeoutMs = 90000; // login to the portal page painted
+constexpr int ExitTimeoutMs = 60000; // closing to the last process gone
 
 // Where a user clicks in the login dialog: the middle of each control.
 constexpr QPoint AccountField(124, 214);
 constexpr QPoint PasswordField(319, 214);
 constexpr QPoint RememberBox(486, 212);
 
-template <typename Condition>
+template<typename Condition>
 bool waitFor(Condition condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -92,8 +92,10 @@ void TestEndToEnd::initTestCase()
 {
     // A home, a session bus and a keyring of the test's own: the remembered password's key
     // must not land in (or come from) the desktop of whoever runs the suite.
-    QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_KEYRING_SESSION"), "run under tests/login/keyring-session.sh");
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run with an X server of its own (tests/support/x-server.sh)");
+    QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_KEYRING_SESSION"),
+             "run under tests/login/keyring-session.sh");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"),
+             "run with an X server of its own (tests/support/x-server.sh)");
     m_display = std::make_unique<XDisplay>();
     QVERIFY2(m_display->isConnected(), "cannot connect to the X server");
 
@@ -104,13 +106,15 @@ void TestEndToEnd::initTestCase()
     // neither reads nor overwrites the one of the build tree.
     QVERIFY(m_programDir.isValid());
     QVERIFY(QDir(m_programDir.path()).mkpath(QStringLiteral("Res")));
-    for (const char *file : {"Quorvel", "libPellwardDLL.so", "libQuorvelBrowser.so", "Res/LoginBG.bmp", "error"}) {
+    for (const char *file :
+         { "Quorvel", "libPellwardDLL.so", "libQuorvelBrowser.so", "Res/LoginBG.bmp", "error" }) {
         const QString name = QString::fromLatin1(file);
         QVERIFY2(QFile::copy(binDir + u'/' + name, m_programDir.filePath(name)), file);
     }
 
     QString error;
-    QVERIFY2(m_portal.start(binDir + QStringLiteral("/quorvel-demo-portal"), 30000, &error), qPrintable(error));
+    QVERIFY2(m_portal.start(binDir + QStringLiteral("/quorvel-demo-portal"), 30000, &error),
+             qPrintable(error));
 }
 
 void TestEndToEnd::cleanup()
@@ -136,14 +140,16 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(m_portal.hostSetting()));
-    environment.insert(QStringLiteral("QUORVEL_PORTAL_HOST"), QString::fromLatin1(m_portal.hostSetting()));
+    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"),
+                       QString::fromLatin1(m_portal.hostSetting()));
+    environment.insert(QStringLiteral("QUORVEL_PORTAL_HOST"),
+                       QString::fromLatin1(m_portal.hostSetting()));
     for (const QString &entry : extraEnvironment)
         environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     m_quorvel = std::make_unique<ProgramProcess>();
     QString error;
-    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(), environment,
-                          &error)) {
+    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(),
+                          environment, &error)) {
         qWarning().noquote() << error;
         return false;
     }
@@ -154,12 +160,14 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
 std::optional<XDisplay::Window> TestEndToEnd::waitForLoginDialog()
 {
     std::optional<XDisplay::Window> dialog;
-    waitFor([&] {
-        const QList<XDisplay::Window> windows = m_display->viewableWindows(m_quorvel->pid());
-        if (windows.size() == 1 && m_display->receivesKeys(windows.first().id))
-            dialog = windows.first();
-        return dialog || !m_quorvel->isRunning();
-    }, DialogTimeoutMs);
+    waitFor(
+        [&] {
+            const QList<XDisplay::Window> windows = m_display->viewableWindows(m_quorvel->pid());
+            if (windows.size() == 1 && m_display->receivesKeys(windows.first().id))
+                dialog = windows.first();
+            return dialog || !m_quorvel->isRunning();
+        },
+        DialogTimeoutMs);
     return dialog;
 }
 
@@ -180,15 +188,17 @@ bool TestEndToEnd::waitForKeys(xcb_window_t window)
 bool TestEndToEnd::clickAt(const XDisplay::Window &window, QPoint position)
 {
     const QPoint onScreen = window.geometry.topLeft() + position;
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-                    QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(onScreen.x()), QString::number(onScreen.y()),
+                     QStringLiteral("click"), QStringLiteral("1") });
 }
 
 // The demo account and the given password, each typed into its field after a click on it.
 bool TestEndToEnd::typeCredentials(const XDisplay::Window &dialog, const QString &password)
 {
-    return clickAt(dialog, AccountField) && xdotool({QStringLiteral("type"), QString::fromLatin1(DemoAccount)})
-        && clickAt(dialog, PasswordField) && xdotool({QStringLiteral("type"), password});
+    return clickAt(dialog, AccountField)
+        && xdotool({ QStringLiteral("type"), QString::fromLatin1(DemoAccount) })
+        && clickAt(dialog, PasswordField) && xdotool({ QStringLiteral("type"), password });
 }
 
 bool TestEndToEnd::xdotool(const QStringList &arguments)
@@ -196,7 +206,8 @@ bool TestEndToEnd::xdotool(const QStringList &arguments)
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0) {
         qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.errorString()
                              << tool.readAll();
         return false;
@@ -208,30 +219,36 @@ bool TestEndToEnd::xdotool(const QStringList &arguments)
 // the key store, Enter only shows the dialog's length prompt.
 bool TestEndToEnd::enterUntilLoginAsked(qsizetype mark)
 {
-    return waitFor([&] {
-        if (!m_portal.logins(mark).isEmpty())
-            return true;
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QTest::qWait(500);
-        return !m_portal.logins(mark).isEmpty();
-    }, ReplyTimeoutMs);
+    return waitFor(
+        [&] {
+            if (!m_portal.logins(mark).isEmpty())
+                return true;
+            xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+            QTest::qWait(500);
+            return !m_portal.logins(mark).isEmpty();
+        },
+        ReplyTimeoutMs);
 }
 
 // After a login with the demo account: the dialog has gone, the portal window is up maximised
 // and shows the portal home page, asked for with the client's version.
-void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow)
+void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
+                                      xcb_window_t *portalWindow)
 {
     QVERIFY2(waitFor([&] { return !m_portal.logins(mark).isEmpty(); }, ReplyTimeoutMs),
              failure("the login service was never asked"));
     QCOMPARE(m_portal.logins(mark).first().detail, QByteArray("account=demo reply=portal"));
 
     std::optional<XDisplay::Window> frame;
-    QVERIFY2(waitFor([&] {
-                 frame = windowTitled(QStringLiteral("Corvantis"));
-                 return (frame && !m_display->isViewable(dialog)) || !m_quorvel->isRunning();
-             }, PortalTimeoutMs),
+    QVERIFY2(waitFor(
+                 [&] {
+                     frame = windowTitled(QStringLiteral("Corvantis"));
+                     return (frame && !m_display->isViewable(dialog)) || !m_quorvel->isRunning();
+                 },
+                 PortalTimeoutMs),
              failure("no window \"Corvantis\" in place of the login dialog"));
-    QVERIFY2(frame && !m_display->isViewable(dialog), failure("the program ended instead of opening the portal"));
+    QVERIFY2(frame && !m_display->isViewable(dialog),
+             failure("the program ended instead of opening the portal"));
     QCOMPARE(m_display->viewableWindows(m_quorvel->pid()).size(), 1);
     const QStringList state = m_display->netWmState(frame->id);
     QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"))
@@ -254,9 +271,11 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_w
     // the one or two colours of an empty or unpainted view.
     const QRect pageArea = QRect(QPoint(0, 0), frame->geometry.size()).adjusted(0, 40, 0, -40);
     int colours = 0;
-    QVERIFY2(waitFor([&] { return (colours = m_display->distinctColours(frame->id, pageArea)) > 32; },
-                     PortalTimeoutMs),
-             failure(qPrintable(QStringLiteral("the portal page was not painted (%1 colours)").arg(colours))));
+    QVERIFY2(
+        waitFor([&] { return (colours = m_display->distinctColours(frame->id, pageArea)) > 32; },
+                PortalTimeoutMs),
+        failure(qPrintable(
+            QStringLiteral("the portal page was not painted (%1 colours)").arg(colours))));
     QString name = QStringLiteral("portal-") + QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
         name += u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
@@ -291,8 +310,13 @@ const char *TestEndToEnd::failure(const char *what)
         for (const XDisplay::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
             const QRect &g = window.geometry;
             text += QStringLiteral("\n  0x%1 \"%2\" %3x%4+%5+%6")
-                        .arg(window.id, 0, 16).arg(window.title)
-                        .arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y()).toUtf8();
+                        .arg(window.id, 0, 16)
+                        .arg(window.title)
+                        .arg(g.width())
+                        .arg(g.height())
+                        .arg(g.x())
+                        .arg(g.y())
+                        .toUtf8();
         }
         text += "\nprogram " + QByteArray(m_quorvel->isRunning() ? "running" : "ended");
     }
@@ -310,7 +334,9 @@ void TestEndToEnd::screenshot(const QString &name)
     if (folder.isEmpty())
         folder = QDir::currentPath();
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}) == 0)
+    if (QProcess::execute(QStringLiteral("import"),
+                          { QStringLiteral("-window"), QStringLiteral("root"), file })
+        == 0)
         qInfo().noquote() << "screenshot:" << file;
 }
 
@@ -322,13 +348,14 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
     QVERIFY(typeCredentials(*dialog, QStringLiteral("not-the-password")));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
     // The credentials message, modal to the dialog, which stays.
     std::optional<XDisplay::Window> message;
-    QVERIFY2(waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
-                     ReplyTimeoutMs),
-             failure("no message box \"信息提示\""));
+    QVERIFY2(
+        waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
+                ReplyTimeoutMs),
+        failure("no message box \"信息提示\""));
     QCOMPARE(message->transientFor, dialog->id);
     QVERIFY2(m_display->isViewable(dialog->id), failure("the login dialog closed"));
     // The portal logs a login once its answer is out, so the message may come first.
@@ -341,14 +368,15 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
 
     // Enter dismisses the message; the dialog is back, still unanswered.
     QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
              failure("the message box stayed after Enter"));
-    QVERIFY2(m_display->isViewable(dialog->id), failure("the login dialog closed with the message"));
+    QVERIFY2(m_display->isViewable(dialog->id),
+             failure("the login dialog closed with the message"));
     QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
 
     // Escape quits: the program ends without a portal window, having asked only once.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
     verifyCleanExit();
     if (QTest::currentTestFailed())
         return;
@@ -365,7 +393,7 @@ void TestEndToEnd::loginOpensThePortalMaximised()
 
     QVERIFY(typeCredentials(*dialog, QString::fromLatin1(DemoPassword)));
     QVERIFY(clickAt(*dialog, RememberBox));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
     verifyPortalOpened(dialog->id, mark, &portalWindow);
@@ -374,7 +402,8 @@ void TestEndToEnd::loginOpensThePortalMaximised()
 
     // Remembered, but not in the clear; written once the key store has sealed the password.
     QFile remembered(m_programDir.filePath(QStringLiteral("data.dat")));
-    QVERIFY2(waitFor([&] { return remembered.exists(); }, ReplyTimeoutMs), "data.dat was not written");
+    QVERIFY2(waitFor([&] { return remembered.exists(); }, ReplyTimeoutMs),
+             "data.dat was not written");
     QVERIFY(remembered.open(QIODevice::ReadOnly));
     const QByteArray content = remembered.readAll();
     QVERIFY(content.startsWith(DemoAccount));
@@ -389,7 +418,7 @@ void TestEndToEnd::secondStartHasTheFieldsFilled_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::newRow("OpenGL") << QStringList();
-    QTest::newRow("no OpenGL") << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=none")};
+    QTest::newRow("no OpenGL") << QStringList { QStringLiteral("QT_XCB_GL_INTEGRATION=none") };
 }
 
 void TestEndToEnd::secondStartHasTheFieldsFilled()
@@ -402,7 +431,8 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
-    screenshot(QStringLiteral("remembered-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    screenshot(QStringLiteral("remembered-")
+               + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     // Enter alone: only an account and password both filled in, and right, get the portal.
     QVERIFY2(enterUntilLoginAsked(mark), failure("the remembered password never came"));
     xcb_window_t portalWindow = XCB_WINDOW_NONE;
@@ -415,8 +445,10 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
     // its say at times as it shuts down ("[pid:tid:time:LEVEL:file(line)] ..."), aside.
     const QRegularExpression chromiumLog(QStringLiteral("^\\[\\d+:\\d+:[^\\]]*\\] "));
     QStringList qtLines;
-    for (const QString &line : QString::fromUtf8(m_quorvel->output()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line != QLatin1String("Sandboxing disabled by user.") && !chromiumLog.match(line).hasMatch())
+    for (const QString &line :
+         QString::fromUtf8(m_quorvel->output()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line != QLatin1String("Sandboxing disabled by user.")
+            && !chromiumLog.match(line).hasMatch())
             qtLines << line;
     }
     QVERIFY2(qtLines.isEmpty(), qPrintable(qtLines.join(u'\n')));
@@ -430,23 +462,27 @@ void TestEndToEnd::silentSessionBusStillShowsTheDialog()
     QTemporaryDir busDir;
     QLocalServer silentBus;
     QVERIFY(silentBus.listen(busDir.filePath(QStringLiteral("bus"))));
-    QVERIFY(startQuorvel({QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + silentBus.fullServerName()}));
+    QVERIFY(startQuorvel(
+        { QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + silentBus.fullServerName() }));
     QDeadlineTimer shown(15000);
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
-    QVERIFY2(dialog && !shown.hasExpired(), failure("no login dialog taking key presses while the bus is silent"));
+    QVERIFY2(dialog && !shown.hasExpired(),
+             failure("no login dialog taking key presses while the bus is silent"));
     QVERIFY(silentBus.hasPendingConnections());
     screenshot(QStringLiteral("silent-bus"));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
     verifyCleanExit();
 }
 
 void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
 {
     if (qgetenv("QUORVEL_KEYRING_MODE") != "locked")
-        QSKIP("needs a locked keyring whose unlock prompt nobody answers (QUORVEL_KEYRING_MODE=locked)");
+        QSKIP(
+            "needs a locked keyring whose unlock prompt nobody answers (QUORVEL_KEYRING_MODE=locked)");
     // What the keyring's prompter has been asked to show (keyring-session.sh keeps its log).
     auto prompterCalls = [] {
-        QFile log(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/org.gnome.keyring.SystemPrompter.log"));
+        QFile log(qEnvironmentVariable("XDG_RUNTIME_DIR")
+                  + QStringLiteral("/org.gnome.keyring.SystemPrompter.log"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
 
@@ -464,32 +500,35 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
     const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
     QVERIFY(!prompterCalls().contains("BeginPrompting"));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
     // The unlock prompt goes up and stays, and the dialog goes on: the service's answer shows.
     QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
              failure("the keyring was never asked to prompt"));
     std::optional<XDisplay::Window> message;
-    QVERIFY2(waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
-                     ReplyTimeoutMs),
-             failure("no message box while the keyring prompts"));
-    QVERIFY2(!prompterCalls().contains("StopPrompting"), "the dialog waited for the keyring's prompt");
+    QVERIFY2(
+        waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
+                ReplyTimeoutMs),
+        failure("no message box while the keyring prompts"));
+    QVERIFY2(!prompterCalls().contains("StopPrompting"),
+             "the dialog waited for the keyring's prompt");
     QCOMPARE(m_portal.logins(mark).size(), 1);
     screenshot(QStringLiteral("locked-keyring-message"));
 
     // Enter dismisses the message, Escape quits; ending does not wait for the prompt, and
     // data.dat is never left torn.
     QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
              failure("the message box stayed after Enter"));
     QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
     verifyCleanExit();
     QVERIFY(data.open(QIODevice::ReadOnly));
     const QByteArray content = data.readAll();
     QVERIFY2(content == remembered
-                 || (content.startsWith(QByteArray(DemoAccount) + "\r\n") && !content.contains("not-the-password")),
+                 || (content.startsWith(QByteArray(DemoAccount) + "\r\n")
+                     && !content.contains("not-the-password")),
              content.constData());
 }
 

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PortalConnection portal(*g_server);
     portal.serve(connection.nearEnd);
     char answer[65536];
-    while (::recv(connection.farEnd, answer, sizeof answer, 0) > 0) {
-    }
+    while (::recv(connection.farEnd, answer, sizeof answer, 0) > 0) { }
     return 0;
 }

@@ -11,7 +11,7 @@
 // near, on the test's own thread.
 namespace KeyStoreCalls {
 
-inline constexpr std::chrono::milliseconds kLimit{ 30000 };
+inline constexpr std::chrono::milliseconds kLimit { 30000 };
 
 // The first key found, as the one sealing would take when it exists.
 inline bool findKey(UserKey *key)

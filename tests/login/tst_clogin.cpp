@@ -101,8 +101,12 @@ private:
     // Shows the dialog as start-up does and waits until it is the active window.
     bool start(CLogin &dlg);
     void fill(CLogin &dlg, const QString &account, const QString &password);
-    static QString prompt(CLogin &dlg) { return dlg.findChild<MyOPCStatic *>(QStringLiteral("prompt"))->text(); }
-    template<typename T> static T *control(CLogin &dlg, const char *name)
+    static QString prompt(CLogin &dlg)
+    {
+        return dlg.findChild<MyOPCStatic *>(QStringLiteral("prompt"))->text();
+    }
+    template<typename T>
+    static T *control(CLogin &dlg, const char *name)
     {
         return dlg.findChild<T *>(QLatin1String(name));
     }
@@ -137,8 +141,9 @@ void TestCLogin::init()
     setProgramDirectory(m_programDir->path() + QLatin1Char('/'));
     // The background as the build ships it beside the program.
     QVERIFY(QDir(m_programDir->path()).mkpath(QStringLiteral("Res")));
-    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG.bmp"),
-                        m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"))));
+    QVERIFY(
+        QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG.bmp"),
+                    m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"))));
     m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
     std::memset(m_portalUrl, 0, sizeof m_portalUrl);
@@ -212,7 +217,13 @@ void TestCLogin::templateLayout()
     QVERIFY(qAbs(dlg.frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(dlg.frameGeometry().center().y() - screen.center().y()) <= 1);
 
-    struct Expected { const char *name; QRect geometry; bool visible; bool enabled; };
+    struct Expected
+    {
+        const char *name;
+        QRect geometry;
+        bool visible;
+        bool enabled;
+    };
     const Expected controls[] = {
         { "login", QRect(518, 200, 78, 26), true, true },
         { "account", QRect(57, 202, 135, 24), true, true },
@@ -233,16 +244,18 @@ void TestCLogin::templateLayout()
         QCOMPARE(widget->isEnabled(), expected.enabled);
     }
 
-    QCOMPARE(control<QPushButton>(dlg, "forgotPassword")->text(), text(Strings::ForgotPasswordButton));
+    QCOMPARE(control<QPushButton>(dlg, "forgotPassword")->text(),
+             text(Strings::ForgotPasswordButton));
     QCOMPARE(control<QPushButton>(dlg, "cannotLogin")->text(), text(Strings::CannotLoginButton));
-    QCOMPARE(control<QPushButton>(dlg, "contactService")->text(), text(Strings::ContactServiceButton));
+    QCOMPARE(control<QPushButton>(dlg, "contactService")->text(),
+             text(Strings::ContactServiceButton));
     QCOMPARE(control<QLineEdit>(dlg, "password")->echoMode(), QLineEdit::Password);
     QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
     QCOMPARE(control<MyOPCStatic>(dlg, "prompt")->alignment(), Qt::AlignCenter);
 
     // The tab order is the template's order, over the controls that take the focus.
-    const char *tabOrder[] = { "login", "account", "password", "quit", "forgotPassword",
-                               "cannotLogin", "contactService", "remember" };
+    const char *tabOrder[] = { "login",          "account",     "password",       "quit",
+                               "forgotPassword", "cannotLogin", "contactService", "remember" };
     QWidget *first = control<QWidget>(dlg, tabOrder[0]);
     first->setFocus(Qt::TabFocusReason);
     for (std::size_t i = 1; i <= std::size(tabOrder); ++i) {
@@ -288,7 +301,7 @@ void TestCLogin::backgroundReadAtEveryPaint()
 
     CLogin dlg;
     QVERIFY(start(dlg));
-    const QPoint probe(300, 60);   // in the banner, clear of every control
+    const QPoint probe(300, 60); // in the banner, clear of every control
     QCOMPARE(dlg.grab().toImage().pixel(probe), shipped.pixel(probe));
 
     // A replaced file shows at the next paint, stretched over the whole client area.
@@ -328,12 +341,14 @@ void TestCLogin::startWithCredentialsFile_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("ticked");
 
-    QTest::newRow("account without line end") << QByteArray("abc") << QStringLiteral("abc") << QString() << true;
+    QTest::newRow("account without line end")
+        << QByteArray("abc") << QStringLiteral("abc") << QString() << true;
     QTest::newRow("password in clear") << QByteArray("demo01\r\nsecret") << QStringLiteral("demo01")
                                        << QStringLiteral("secret") << true;
     QTest::newRow("GBK account") << QByteArray("\xB2\xE2\xCA\xD4\r\npw") << QStringLiteral("测试")
                                  << QStringLiteral("pw") << true;
-    QTest::newRow("first line empty") << QByteArray("\r\nsecret") << QString() << QString() << false;
+    QTest::newRow("first line empty")
+        << QByteArray("\r\nsecret") << QString() << QString() << false;
     QTest::newRow("empty file") << QByteArray() << QString() << QString() << false;
 }
 
@@ -435,7 +450,7 @@ void TestCLogin::loginRequest()
         QTest::keyClick(control<QWidget>(dlg, "login"), Qt::Key_Space);
     } else {
         const char *name = how == QLatin1String("enter-password") ? "password"
-                         : how == QLatin1String("enter-quit")     ? "quit"
+            : how == QLatin1String("enter-quit")                  ? "quit"
                                                                   : "remember";
         QWidget *target = control<QWidget>(dlg, name);
         target->setFocus();
@@ -612,11 +627,13 @@ void TestCLogin::rejectedInput_data()
     const QString accountText = text(Strings::AccountLengthRejected);
     const QString passwordText = text(Strings::PasswordLengthRejected);
     QTest::newRow("empty account") << QString() << QStringLiteral("secret") << accountText;
-    QTest::newRow("account of 21 bytes") << QString(21, QLatin1Char('a')) << QStringLiteral("secret") << accountText;
-    QTest::newRow("eleven Chinese characters") << QStringLiteral("信息服务中心订阅门户网") << QStringLiteral("secret")
-                                               << accountText;
+    QTest::newRow("account of 21 bytes")
+        << QString(21, QLatin1Char('a')) << QStringLiteral("secret") << accountText;
+    QTest::newRow("eleven Chinese characters")
+        << QStringLiteral("信息服务中心订阅门户网") << QStringLiteral("secret") << accountText;
     QTest::newRow("empty password") << QStringLiteral("demo01") << QString() << passwordText;
-    QTest::newRow("password of 19 bytes") << QStringLiteral("demo01") << QString(19, QLatin1Char('p')) << passwordText;
+    QTest::newRow("password of 19 bytes")
+        << QStringLiteral("demo01") << QString(19, QLatin1Char('p')) << passwordText;
     QTest::newRow("both wrong") << QString() << QString(19, QLatin1Char('p')) << accountText;
 }
 
@@ -716,9 +733,8 @@ void TestCLogin::successEndsWithIdOk()
     CLogin dlg;
     dlg.m_pszPortalUrl = m_portalUrl;
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
-    QTimer::singleShot(0, &dlg, [&] {
-        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
-    });
+    QTimer::singleShot(0, &dlg,
+                       [&] { QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton); });
 
     // As start-up runs it: exec() returns IDOK once the worker has stored the address and ended.
     QCOMPARE(dlg.exec(), IDOK);
@@ -733,12 +749,15 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("addressStored");
 
-    QTest::newRow("rejected by the service") << loginResultReply("0 unknown") << text(Strings::LoginRejected) << false;
+    QTest::newRow("rejected by the service")
+        << loginResultReply("0 unknown") << text(Strings::LoginRejected) << false;
     QTest::newRow("unusable reply") << loginResultReply("x") << text(Strings::LoginError) << false;
-    QTest::newRow("no result") << soap12Reply(loginResponse(QByteArray())) << text(Strings::LoginError) << false;
-    QTest::newRow("address without version") << loginResultReply("http://portal.test/home")
-                                             << text(Strings::VersionError) << true;
-    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "Content-Type: text/plain\r\n")
+    QTest::newRow("no result") << soap12Reply(loginResponse(QByteArray()))
+                               << text(Strings::LoginError) << false;
+    QTest::newRow("address without version")
+        << loginResultReply("http://portal.test/home") << text(Strings::VersionError) << true;
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone",
+                                           "Content-Type: text/plain\r\n")
                               << text(Strings::LoginCallFailed) << false;
     QTest::newRow("connection dropped") << QByteArray() << text(Strings::LoginCallFailed) << false;
 }
@@ -766,7 +785,8 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
     QCOMPARE(box->parentWidget(), &dlg);
     QVERIFY(box->isModal() || box->windowModality() != Qt::NonModal);
     QCOMPARE(QApplication::activeModalWidget(), box);
-    QCOMPARE(QByteArray(m_portalUrl), addressStored ? QByteArray("http://portal.test/home") : QByteArray());
+    QCOMPARE(QByteArray(m_portalUrl),
+             addressStored ? QByteArray("http://portal.test/home") : QByteArray());
     QVERIFY(!guardIsFree());
 
     box->button(QMessageBox::Ok)->click();
@@ -816,18 +836,20 @@ void TestCLogin::webPages_data()
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QString>("address");
     QTest::newRow("忘记密码") << QByteArray("portal.test:8080") << QByteArray("forgotPassword")
-                          << QStringLiteral("http://portal.test:8080/getpwd");
+                              << QStringLiteral("http://portal.test:8080/getpwd");
     QTest::newRow("无法登陆") << QByteArray("portal.test:8080") << QByteArray("cannotLogin")
-                          << QStringLiteral("http://portal.test:8080/services");
+                              << QStringLiteral("http://portal.test:8080/services");
     QTest::newRow("联系客服") << QByteArray("portal.test:8080") << QByteArray("contactService")
-                          << QStringLiteral("http://portal.test:8080/contact_us");
-    QTest::newRow("忘记密码 over TLS") << QByteArray("https://portal.test") << QByteArray("forgotPassword")
-                                   << QStringLiteral("https://portal.test/getpwd");
-    QTest::newRow("联系客服 over TLS, with a port") << QByteArray("HTTPS://portal.test:8443")
-                                             << QByteArray("contactService")
-                                             << QStringLiteral("https://portal.test:8443/contact_us");
-    QTest::newRow("explicit plain scheme") << QByteArray("http://portal.test") << QByteArray("cannotLogin")
-                                           << QStringLiteral("http://portal.test/services");
+                              << QStringLiteral("http://portal.test:8080/contact_us");
+    QTest::newRow("忘记密码 over TLS")
+        << QByteArray("https://portal.test") << QByteArray("forgotPassword")
+        << QStringLiteral("https://portal.test/getpwd");
+    QTest::newRow("联系客服 over TLS, with a port")
+        << QByteArray("HTTPS://portal.test:8443") << QByteArray("contactService")
+        << QStringLiteral("https://portal.test:8443/contact_us");
+    QTest::newRow("explicit plain scheme")
+        << QByteArray("http://portal.test") << QByteArray("cannotLogin")
+        << QStringLiteral("http://portal.test/services");
 }
 
 void TestCLogin::webPages()
@@ -836,12 +858,13 @@ void TestCLogin::webPages()
     QFETCH(QByteArray, button);
     QFETCH(QString, address);
     qputenv("QUORVEL_PORTAL_HOST", portalHost);
-    const auto restoreHost = qScopeGuard([] { qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080"); });
+    const auto restoreHost =
+        qScopeGuard([] { qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080"); });
     CLogin dlg;
     QVERIFY(start(dlg));
 
     QTest::mouseClick(control<QWidget>(dlg, button.constData()), Qt::LeftButton);
-    QCOMPARE(m_browser.urls, QList<QUrl>{ QUrl(address) });
+    QCOMPARE(m_browser.urls, QList<QUrl> { QUrl(address) });
 
     // Enter on the focused button opens its page too, and starts no login.
     control<QWidget>(dlg, button.constData())->setFocus();

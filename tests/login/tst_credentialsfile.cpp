@@ -45,19 +45,23 @@ private:
     static std::optional<RememberedCredentials> readAndOpen(const QString &path)
     {
         auto read = ReadCredentialsFile(path);
-        if (read && !read->sealedPassword.isEmpty() && !KeyStoreCalls::unprotect(read->sealedPassword, &read->password))
+        if (read && !read->sealedPassword.isEmpty()
+            && !KeyStoreCalls::unprotect(read->sealedPassword, &read->password))
             read->password = "<not opened>";
         return read;
     }
-    static bool write(const QString &path, bool remember, const QByteArray &account, const QByteArray &password)
+    static bool write(const QString &path, bool remember, const QByteArray &account,
+                      const QByteArray &password)
     {
-        return WriteCredentialsFile(path, remember, account, remember ? KeyStoreCalls::protect(password) : QByteArray());
+        return WriteCredentialsFile(path, remember, account,
+                                    remember ? KeyStoreCalls::protect(password) : QByteArray());
     }
     // data.dat and whatever a write left beside it.
     QStringList folderEntries() const
     {
-        return QDir(m_files.path()).entryList({ QStringLiteral("data.dat*") },
-                                              QDir::AllEntries | QDir::Hidden | QDir::System);
+        return QDir(m_files.path())
+            .entryList({ QStringLiteral("data.dat*") },
+                       QDir::AllEntries | QDir::Hidden | QDir::System);
     }
     static void put(const QString &path, const QByteArray &content)
     {
@@ -93,54 +97,61 @@ void TestCredentialsFile::read_data()
     QVERIFY(otherUser.generate());
     const QByteArray foreign = PasswordProtection::seal("Secret-Passw0rd", otherUser).toBase64();
     // What another platform's data protection leaves: base64 of bytes no key here opens.
-    const QByteArray otherPlatform = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAq3Jm5pRV0k6ObYQZWl1jUgAAAAACAAAA"
-                                     "AAAQZgAAAAEAACAAAAAiIRJDXKN8rLnsC4nSeZQY";
+    const QByteArray otherPlatform =
+        "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAq3Jm5pRV0k6ObYQZWl1jUgAAAAACAAAA"
+        "AAAQZgAAAAEAACAAAAAiIRJDXKN8rLnsC4nSeZQY";
 
-    QTest::newRow("abc without a line end") << QByteArray("abc") << QByteArray("abc") << QByteArray();
-    QTest::newRow("account line only") << QByteArray("abc\r\n") << QByteArray("abc") << QByteArray();
+    QTest::newRow("abc without a line end")
+        << QByteArray("abc") << QByteArray("abc") << QByteArray();
+    QTest::newRow("account line only")
+        << QByteArray("abc\r\n") << QByteArray("abc") << QByteArray();
     QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
-    QTest::newRow("clear password") << QByteArray("demo01\r\npass123")
-                                    << QByteArray("demo01") << QByteArray("pass123");
-    QTest::newRow("clear password of one byte") << QByteArray("demo01\r\nx")
-                                                << QByteArray("demo01") << QByteArray("x");
-    QTest::newRow("clear password of 18 bytes") << QByteArray("demo01\r\nabcdefghijklmnopqr")
-                                                << QByteArray("demo01") << QByteArray("abcdefghijklmnopqr");
-    QTest::newRow("clear password that is base64") << QByteArray("demo01\r\nQUJDREVGR0hJSktM")
-                                                    << QByteArray("demo01") << QByteArray("QUJDREVGR0hJSktM");
-    QTest::newRow("clear GBK password") << QByteArray("\xD5\xCB\xBA\xC5\r\n\xC3\xDC\xC2\xEB")
-                                        << QByteArray("\xD5\xCB\xBA\xC5") << QByteArray("\xC3\xDC\xC2\xEB");
-    QTest::newRow("line end after the password") << QByteArray("demo01\r\npass123\r\n")
-                                                 << QByteArray("demo01") << QByteArray("pass123");
-    QTest::newRow("LF-only lines") << QByteArray("demo01\npass123\n")
-                                   << QByteArray("demo01") << QByteArray("pass123");
-    QTest::newRow("lone CR stays in the line") << QByteArray("de\rmo\r\npa\rss")
-                                               << QByteArray("de\rmo") << QByteArray("pa\rss");
+    QTest::newRow("clear password")
+        << QByteArray("demo01\r\npass123") << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("clear password of one byte")
+        << QByteArray("demo01\r\nx") << QByteArray("demo01") << QByteArray("x");
+    QTest::newRow("clear password of 18 bytes")
+        << QByteArray("demo01\r\nabcdefghijklmnopqr") << QByteArray("demo01")
+        << QByteArray("abcdefghijklmnopqr");
+    QTest::newRow("clear password that is base64")
+        << QByteArray("demo01\r\nQUJDREVGR0hJSktM") << QByteArray("demo01")
+        << QByteArray("QUJDREVGR0hJSktM");
+    QTest::newRow("clear GBK password")
+        << QByteArray("\xD5\xCB\xBA\xC5\r\n\xC3\xDC\xC2\xEB") << QByteArray("\xD5\xCB\xBA\xC5")
+        << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("line end after the password")
+        << QByteArray("demo01\r\npass123\r\n") << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("LF-only lines")
+        << QByteArray("demo01\npass123\n") << QByteArray("demo01") << QByteArray("pass123");
+    QTest::newRow("lone CR stays in the line")
+        << QByteArray("de\rmo\r\npa\rss") << QByteArray("de\rmo") << QByteArray("pa\rss");
     QTest::newRow("a third line is ignored") << QByteArray("demo01\r\npass123\r\nmore\r\n")
                                              << QByteArray("demo01") << QByteArray("pass123");
-    QTest::newRow("empty first line") << QByteArray("\r\npass123")
-                                      << QByteArray() << QByteArray("pass123");
-    QTest::newRow("empty second line") << QByteArray("demo01\r\n\r\n")
-                                       << QByteArray("demo01") << QByteArray();
+    QTest::newRow("empty first line")
+        << QByteArray("\r\npass123") << QByteArray() << QByteArray("pass123");
+    QTest::newRow("empty second line")
+        << QByteArray("demo01\r\n\r\n") << QByteArray("demo01") << QByteArray();
     QTest::newRow("very long first line") << QByteArray(100000, 'a') + "\r\npass123"
                                           << QByteArray(100000, 'a') << QByteArray("pass123");
-    QTest::newRow("sealed password") << "demo01\r\n" + sealed
-                                     << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
-    QTest::newRow("sealed password, LF-only") << "demo01\n" + sealed + "\n"
-                                              << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
-    QTest::newRow("sealed GBK password") << "demo01\r\n" + sealedGbk
-                                         << QByteArray("demo01") << QByteArray("\xC3\xDC\xC2\xEB");
-    QTest::newRow("sealed empty password") << "demo01\r\n" + sealedEmpty
-                                           << QByteArray("demo01") << QByteArray();
-    QTest::newRow("sealed password with a changed byte") << "demo01\r\n" + damaged.toBase64()
-                                                         << QByteArray("demo01") << QByteArray("<not opened>");
-    QTest::newRow("sealed password cut short") << "demo01\r\n" + sealed.left(sealed.size() - 4)
-                                               << QByteArray("demo01") << QByteArray("<not opened>");
-    QTest::newRow("sealed by another user's key") << "demo01\r\n" + foreign
-                                                  << QByteArray("demo01") << QByteArray("<not opened>");
-    QTest::newRow("protected on another platform") << "demo01\r\n" + otherPlatform
-                                                   << QByteArray("demo01") << QByteArray("<not opened>");
-    QTest::newRow("19 bytes, not base64") << QByteArray("demo01\r\nabc!efghijklmnopqrs")
-                                          << QByteArray("demo01") << QByteArray();
+    QTest::newRow("sealed password")
+        << "demo01\r\n" + sealed << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("sealed password, LF-only") << "demo01\n" + sealed
+            + "\n" << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
+    QTest::newRow("sealed GBK password")
+        << "demo01\r\n" + sealedGbk << QByteArray("demo01") << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("sealed empty password")
+        << "demo01\r\n" + sealedEmpty << QByteArray("demo01") << QByteArray();
+    QTest::newRow("sealed password with a changed byte")
+        << "demo01\r\n" + damaged.toBase64() << QByteArray("demo01") << QByteArray("<not opened>");
+    QTest::newRow("sealed password cut short")
+        << "demo01\r\n" + sealed.left(sealed.size() - 4) << QByteArray("demo01")
+        << QByteArray("<not opened>");
+    QTest::newRow("sealed by another user's key")
+        << "demo01\r\n" + foreign << QByteArray("demo01") << QByteArray("<not opened>");
+    QTest::newRow("protected on another platform")
+        << "demo01\r\n" + otherPlatform << QByteArray("demo01") << QByteArray("<not opened>");
+    QTest::newRow("19 bytes, not base64")
+        << QByteArray("demo01\r\nabc!efghijklmnopqrs") << QByteArray("demo01") << QByteArray();
     QTest::newRow("base64 of too few bytes") << "demo01\r\n" + QByteArray(20, 'z').toBase64()
                                              << QByteArray("demo01") << QByteArray("<not opened>");
 }
@@ -186,9 +197,12 @@ void TestCredentialsFile::write_data()
     QTest::newRow("ticked") << true << QByteArray("demo01") << QByteArray("Secret-Passw0rd");
     QTest::newRow("ticked, one-byte password") << true << QByteArray("demo01") << QByteArray("x");
     QTest::newRow("ticked, empty password") << true << QByteArray("demo01") << QByteArray();
-    QTest::newRow("ticked, 18-byte password") << true << QByteArray("demo01") << QByteArray("abcdefghijklmnopqr");
-    QTest::newRow("ticked, GBK") << true << QByteArray("\xD5\xCB\xBA\xC5") << QByteArray("\xC3\xDC\xC2\xEB");
-    QTest::newRow("ticked, password is its own base64") << true << QByteArray("demo01") << QByteArray("QUJD");
+    QTest::newRow("ticked, 18-byte password")
+        << true << QByteArray("demo01") << QByteArray("abcdefghijklmnopqr");
+    QTest::newRow("ticked, GBK") << true << QByteArray("\xD5\xCB\xBA\xC5")
+                                 << QByteArray("\xC3\xDC\xC2\xEB");
+    QTest::newRow("ticked, password is its own base64")
+        << true << QByteArray("demo01") << QByteArray("QUJD");
 }
 
 void TestCredentialsFile::write()
@@ -200,7 +214,7 @@ void TestCredentialsFile::write()
     put(path, "old-account\r\nold-password");
 
     QVERIFY(write(path, remember, account, password));
-    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
+    QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
     const QByteArray bytes = contentOf(path);
     if (!remember) {
         QCOMPARE(bytes.size(), 0);
@@ -214,7 +228,7 @@ void TestCredentialsFile::write()
     const QByteArray sealed = bytes.mid(account.size() + 2);
     QVERIFY(sealed.size() > 18);
     QVERIFY(!sealed.contains('\r') && !sealed.contains('\n'));
-    QCOMPARE(QByteArray::fromBase64(sealed).toBase64(), sealed);   // plain base64, padded
+    QCOMPARE(QByteArray::fromBase64(sealed).toBase64(), sealed); // plain base64, padded
     // Only a text of some length can be looked for: a byte or two turn up in any base64.
     if (password.size() >= 6)
         QVERIFY(!bytes.mid(account.size()).contains(password));
@@ -276,13 +290,14 @@ void TestCredentialsFile::failedWriteLeavesTheOldFile()
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir(m_files.path()).rmpath(QStringLiteral("busy.dat/inside")));
     } else {
-        written = WriteCredentialsFile(filePath(QStringLiteral("nowhere/data.dat")), true, "new-account", sealed);
+        written = WriteCredentialsFile(filePath(QStringLiteral("nowhere/data.dat")), true,
+                                       "new-account", sealed);
         QVERIFY(!QFileInfo::exists(filePath(QStringLiteral("nowhere"))));
     }
     QVERIFY(!written);
     QCOMPARE(contentOf(filePath(QStringLiteral("data.dat"))), old);
     // Nothing half-written is left behind.
-    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
+    QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
 }
 
 void TestCredentialsFile::symlinkIsReplacedNotWrittenThrough()
@@ -308,8 +323,8 @@ void TestCredentialsFile::concurrentWritesLeaveOneWholeFile()
     const QByteArray fileA = "alice\r\n" + sealedA.toBase64();
     const QByteArray fileB = "bob-the-second-account\r\n" + sealedB.toBase64();
     put(path, fileA);
-    std::atomic<bool> stop{ false };
-    std::atomic<int> torn{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
     auto saver = [&](const QByteArray &account, const QByteArray &sealed) {
         for (int i = 0; i < 300; ++i)
             WriteCredentialsFile(path, true, account, sealed);
@@ -328,7 +343,7 @@ void TestCredentialsFile::concurrentWritesLeaveOneWholeFile()
     stop = true;
     reader.join();
     QCOMPARE(torn.load(), 0);
-    QCOMPARE(folderEntries(), QStringList{ QStringLiteral("data.dat") });
+    QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
 }
 
 void TestCredentialsFile::rememberWritesOnceSealed()

@@ -24,14 +24,13 @@ void TestInFlightGuard::oneClaimWinsAmongConcurrentClaims()
     constexpr int kRounds = 200;
     InFlightGuard guard;
     for (int round = 0; round < kRounds; ++round) {
-        std::atomic<int> ready{0};
-        std::atomic<int> winners{0};
+        std::atomic<int> ready { 0 };
+        std::atomic<int> winners { 0 };
         std::vector<std::thread> claimers;
         for (int i = 0; i < kThreads; ++i) {
             claimers.emplace_back([&] {
                 ready.fetch_add(1);
-                while (ready.load() < kThreads) {
-                }
+                while (ready.load() < kThreads) { }
                 if (guard.TryLock())
                     winners.fetch_add(1);
             });

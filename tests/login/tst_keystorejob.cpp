@@ -58,8 +58,8 @@ void TestKeyStoreJob::cancelledJobDropsItsAnswer()
 {
     std::promise<void> go;
     std::shared_future<void> started = go.get_future().share();
-    std::atomic<bool> sawCancel{ false };
-    std::atomic<bool> delivered{ false };
+    std::atomic<bool> sawCancel { false };
+    std::atomic<bool> delivered { false };
     const auto job = KeyStoreJob::start(
         10min,
         [started, &sawCancel](const UserKeyStore::Call &call) {
@@ -73,7 +73,7 @@ void TestKeyStoreJob::cancelledJobDropsItsAnswer()
     QVERIFY(ended(job));
     QVERIFY(sawCancel);
     QVERIFY(!delivered);
-    job->cancel();   // harmless once more
+    job->cancel(); // harmless once more
 }
 
 void TestKeyStoreJob::cancelRacesTheAnswer()
@@ -81,7 +81,7 @@ void TestKeyStoreJob::cancelRacesTheAnswer()
     // As the dialog does when it closes while the answer comes: after cancel() returns, done has
     // either run to its end or never runs.
     for (int round = 0; round < 200; ++round) {
-        auto state = std::make_shared<std::atomic<int>>(0);   // 1 in done, 2 done ended
+        auto state = std::make_shared<std::atomic<int>>(0); // 1 in done, 2 done ended
         const auto job = KeyStoreJob::start(
             1min, [](const UserKeyStore::Call &) { return QByteArray("x"); },
             [state](const QByteArray &) {

@@ -35,7 +35,8 @@ void TestLoginInput::validate_data()
     QTest::newRow("ten Chinese characters") << ten << QByteArray("pw") << QByteArray();
     QTest::newRow("eleven Chinese characters") << eleven << QByteArray("pw") << accountText;
     QTest::newRow("nine Chinese characters password")
-        << QByteArray("demo") << GbkText::fromUnicode(QStringLiteral("信息服务中心订阅门")) << QByteArray();
+        << QByteArray("demo") << GbkText::fromUnicode(QStringLiteral("信息服务中心订阅门"))
+        << QByteArray();
     QTest::newRow("ten Chinese characters password") << QByteArray("demo") << ten << passwordText;
 }
 

@@ -20,7 +20,10 @@ namespace {
 class OwnerDialog : public QWidget, public LoginDialogLink
 {
 public:
-    OwnerDialog() : m_messenger(this) {}
+    OwnerDialog()
+        : m_messenger(this)
+    {
+    }
 
     char *portalUrl() const override { return m_portalUrl; }
     void showLoginMessage(const QString &text, std::function<void()> dismissed) override
@@ -29,7 +32,7 @@ public:
     }
     void postLoginSucceeded() override { m_messenger.postLoginSucceeded(); }
 
-    int succeededEvents = 0;   // delivered on the owner's own thread
+    int succeededEvents = 0; // delivered on the owner's own thread
     mutable char m_portalUrl[PortalAddress::kPortalUrlSize] = {};
 
 protected:
@@ -121,11 +124,13 @@ void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
 
 void TestLoginMessenger::successReachesTheOwnerAsAnEvent()
 {
-    m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("http://portal.example.com/?ver=2")));
+    m_peer = std::make_unique<ScriptedPeer>(
+        ScriptedPeer::reply(loginResultReply("http://portal.example.com/?ver=2")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
     OwnerDialog owner;
     owner.show();
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(owner, LoginSession::instance()));
+    std::thread worker(LoginThreadProc,
+                       std::make_shared<LoginAttempt>(owner, LoginSession::instance()));
     QTRY_COMPARE_WITH_TIMEOUT(owner.succeededEvents, 1, 10000);
     worker.join();
     QCOMPARE(QByteArray(owner.m_portalUrl), QByteArray("http://portal.example.com/?ver=430"));
@@ -134,7 +139,8 @@ void TestLoginMessenger::successReachesTheOwnerAsAnEvent()
 
 void TestLoginMessenger::abandonWhileTheBoxIsUp()
 {
-    m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(httpReply("HTTP/1.1 404 Not Found", "")));
+    m_peer = std::make_unique<ScriptedPeer>(
+        ScriptedPeer::reply(httpReply("HTTP/1.1 404 Not Found", "")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
     auto owner = std::make_unique<OwnerDialog>();
     owner->show();
@@ -144,7 +150,7 @@ void TestLoginMessenger::abandonWhileTheBoxIsUp()
     QCOMPARE(shownBox(owner.get())->text(), QString::fromUtf8(Strings::LoginCallFailed));
 
     attempt->abandon();
-    owner.reset();   // the box goes with its owner, never dismissed
+    owner.reset(); // the box goes with its owner, never dismissed
     QTRY_VERIFY_WITH_TIMEOUT(attempt->finished(), 1000);
     worker.join();
 }

@@ -44,7 +44,8 @@ void TestLoginQuit::quitDuringLogin_data()
     QTest::newRow("Escape") << QStringLiteral("escape") << false;
     QTest::newRow("window closed") << QStringLiteral("close") << false;
     // The worker's call ends while the program goes down: it must still keep its hands off.
-    QTest::newRow("quit button, then the service drops the connection") << QStringLiteral("button") << true;
+    QTest::newRow("quit button, then the service drops the connection")
+        << QStringLiteral("button") << true;
 }
 
 void TestLoginQuit::quitDuringLogin()
@@ -59,11 +60,13 @@ void TestLoginQuit::quitDuringLogin()
     QTemporaryDir programDir;
     QVERIFY(programDir.isValid());
     const QString program = programDir.filePath(QStringLiteral("Quorvel"));
-    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/login_quit_probe"), program));
+    QVERIFY(QFile::copy(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/login_quit_probe"), program));
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"), QString::fromLatin1(peer->hostSetting()));
+    environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"),
+                       QString::fromLatin1(peer->hostSetting()));
     probe.setProcessEnvironment(environment);
     probe.start(program, { how });
     QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));

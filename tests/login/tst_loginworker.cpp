@@ -36,7 +36,9 @@ class FakeDialog : public LoginDialogLink
 {
 public:
     FakeDialog(std::shared_ptr<DialogRecord> record, bool withBuffer, bool dismissMessages = true)
-        : m_record(std::move(record)), m_withBuffer(withBuffer), m_dismissMessages(dismissMessages)
+        : m_record(std::move(record))
+        , m_withBuffer(withBuffer)
+        , m_dismissMessages(dismissMessages)
     {
         std::memset(m_buffer, 'U', sizeof m_buffer - 1);
         m_buffer[sizeof m_buffer - 1] = '\0';
@@ -75,7 +77,7 @@ private:
     std::vector<std::thread> m_dismissers;
 };
 
-const QByteArray kAccount("\xB2\xE2\xCA\xD4");   // "测试" in GBK
+const QByteArray kAccount("\xB2\xE2\xCA\xD4"); // "测试" in GBK
 const QByteArray kPassword("s3cr&t<pw>");
 
 QByteArray zeroFilled(const QByteArray &address)
@@ -88,7 +90,8 @@ QByteArray runWorker(FakeDialog &dialog)
 {
     std::ostringstream report;
     std::streambuf *standardError = std::cerr.rdbuf(report.rdbuf());
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    std::thread worker(LoginThreadProc,
+                       std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
     worker.join();
     std::cerr.rdbuf(standardError);
     return QByteArray::fromStdString(report.str());
@@ -126,7 +129,7 @@ private:
 void TestLoginWorker::init()
 {
     m_defaultTimeouts = LoginServiceProxy::timeouts();
-    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
     LoginSession &session = LoginSession::instance();
     QVERIFY(session.m_inFlight.TryLock());
     session.m_strAccount = kAccount;
@@ -148,15 +151,21 @@ void TestLoginWorker::classify_data()
     QTest::addColumn<bool>("isNull");
     QTest::addColumn<int>("kind");
     QTest::newRow("0") << QByteArray("0") << false << int(LoginReply::Kind::Rejected);
-    QTest::newRow("0 and more") << QByteArray("0http://x") << false << int(LoginReply::Kind::Rejected);
-    QTest::newRow("http") << QByteArray("http://x") << false << int(LoginReply::Kind::PortalAddress);
-    QTest::newRow("https") << QByteArray("https://x/?ver=1") << false << int(LoginReply::Kind::PortalAddress);
-    QTest::newRow("scheme in capitals") << QByteArray("HTTPS://x") << false << int(LoginReply::Kind::PortalAddress);
-    QTest::newRow("scheme in mixed case") << QByteArray("Http://x") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("0 and more") << QByteArray("0http://x") << false
+                                << int(LoginReply::Kind::Rejected);
+    QTest::newRow("http") << QByteArray("http://x") << false
+                          << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("https") << QByteArray("https://x/?ver=1") << false
+                           << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("scheme in capitals")
+        << QByteArray("HTTPS://x") << false << int(LoginReply::Kind::PortalAddress);
+    QTest::newRow("scheme in mixed case")
+        << QByteArray("Http://x") << false << int(LoginReply::Kind::PortalAddress);
     QTest::newRow("just h") << QByteArray("h") << false << int(LoginReply::Kind::LoginError);
-    for (const char *reply : {"hxxp://x", "help:x", "httpx://x", "http:x", "http:/x", "http//x", "https", "ftp://x",
-                              "javascript:alert(1)", "file:///etc/passwd"})
-        QTest::addRow("%s", reply) << QByteArray(reply) << false << int(LoginReply::Kind::LoginError);
+    for (const char *reply : { "hxxp://x", "help:x", "httpx://x", "http:x", "http:/x", "http//x",
+                               "https", "ftp://x", "javascript:alert(1)", "file:///etc/passwd" })
+        QTest::addRow("%s", reply)
+            << QByteArray(reply) << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("other digit") << QByteArray("1") << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("space") << QByteArray(" http://x") << false << int(LoginReply::Kind::LoginError);
     QTest::newRow("empty") << QByteArray("") << false << int(LoginReply::Kind::LoginError);
@@ -173,8 +182,8 @@ void TestLoginWorker::classify()
 
 void TestLoginWorker::outcomes_data()
 {
-    QTest::addColumn<QByteArray>("reply");   // empty: the peer stays silent
-    QTest::addColumn<QString>("message");    // empty: none shown
+    QTest::addColumn<QByteArray>("reply"); // empty: the peer stays silent
+    QTest::addColumn<QString>("message"); // empty: none shown
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QByteArray>("buffer");
 
@@ -184,68 +193,90 @@ void TestLoginWorker::outcomes_data()
     const QString versionError = QString::fromUtf8(Strings::VersionError);
     const QByteArray untouched = FakeDialog::untouched();
 
-    QTest::newRow("portal address") << loginResultReply("http://portal.example.com/home?id=7&amp;ver=1&amp;t=9")
-                                    << QString() << true
-                                    << zeroFilled("http://portal.example.com/home?id=7&ver=430&t=9");
-    QTest::newRow("ver in host and path") << loginResultReply("http://server.example.com/driver?ver=12") << QString()
-                                          << true << zeroFilled("http://server.example.com/driver?ver=430");
+    QTest::newRow("portal address")
+        << loginResultReply("http://portal.example.com/home?id=7&amp;ver=1&amp;t=9") << QString()
+        << true << zeroFilled("http://portal.example.com/home?id=7&ver=430&t=9");
+    QTest::newRow("ver in host and path")
+        << loginResultReply("http://server.example.com/driver?ver=12") << QString() << true
+        << zeroFilled("http://server.example.com/driver?ver=430");
     QTest::newRow("just h") << loginResultReply("h") << loginError << false << untouched;
-    QTest::newRow("scheme merely begins with h") << loginResultReply("hxxp://portal.example.com/?ver=1") << loginError
-                                                 << false << untouched;
-    QTest::newRow("scheme in capitals") << loginResultReply("HTTP://portal.example.com/?ver=1") << QString() << true
-                                        << zeroFilled("HTTP://portal.example.com/?ver=430");
+    QTest::newRow("scheme merely begins with h")
+        << loginResultReply("hxxp://portal.example.com/?ver=1") << loginError << false << untouched;
+    QTest::newRow("scheme in capitals")
+        << loginResultReply("HTTP://portal.example.com/?ver=1") << QString() << true
+        << zeroFilled("HTTP://portal.example.com/?ver=430");
     // The browser side reads the buffer as GBK.
-    QTest::newRow("Chinese account in the address") << loginResultReply("http://portal.example.com/home?user=\xE5\xBC\xA0\xE4\xB8\x89&amp;ver=1")
-                                                    << QString() << true
-                                                    << zeroFilled("http://portal.example.com/home?user=\xD5\xC5\xC8\xFD&ver=430");
-    QTest::newRow("no ver parameter") << loginResultReply("http://portal.example.com/version/") << versionError << false
-                                      << zeroFilled("http://portal.example.com/version/");
+    QTest::newRow("Chinese account in the address")
+        << loginResultReply(
+               "http://portal.example.com/home?user=\xE5\xBC\xA0\xE4\xB8\x89&amp;ver=1")
+        << QString() << true
+        << zeroFilled("http://portal.example.com/home?user=\xD5\xC5\xC8\xFD&ver=430");
+    QTest::newRow("no ver parameter")
+        << loginResultReply("http://portal.example.com/version/") << versionError << false
+        << zeroFilled("http://portal.example.com/version/");
     // Replies are XML text: "&" in an address travels as "&amp;".
-    const QByteArray longAddress = "http://portal.example.com/?ver=1234&pad=" + QByteArray(600, 'a');
-    QTest::newRow("cut to 499 bytes, then rewritten") << loginResultReply(QByteArray(longAddress).replace("&", "&amp;"))
-                                                      << QString() << true
-                                                      << zeroFilled(longAddress.left(499).replace("ver=1234", "ver=430"));
+    const QByteArray longAddress =
+        "http://portal.example.com/?ver=1234&pad=" + QByteArray(600, 'a');
+    QTest::newRow("cut to 499 bytes, then rewritten")
+        << loginResultReply(QByteArray(longAddress).replace("&", "&amp;")) << QString() << true
+        << zeroFilled(longAddress.left(499).replace("ver=1234", "ver=430"));
     const QByteArray tooLong = "http://portal.example.com/?pad=" + QByteArray(462, 'a') + "&ver=1";
-    QTest::newRow("rewrite would not fit") << loginResultReply(QByteArray(tooLong).replace("&", "&amp;")) << versionError
-                                           << false << zeroFilled(tooLong);
+    QTest::newRow("rewrite would not fit")
+        << loginResultReply(QByteArray(tooLong).replace("&", "&amp;")) << versionError << false
+        << zeroFilled(tooLong);
     QTest::newRow("0") << loginResultReply("0") << rejected << false << untouched;
-    QTest::newRow("0 and more") << loginResultReply("0http://x/?ver=1") << rejected << false << untouched;
+    QTest::newRow("0 and more") << loginResultReply("0http://x/?ver=1") << rejected << false
+                                << untouched;
     QTest::newRow("other digit") << loginResultReply("2") << loginError << false << untouched;
-    QTest::newRow("leading space") << loginResultReply(" http://x/?ver=1") << loginError << false << untouched;
+    QTest::newRow("leading space")
+        << loginResultReply(" http://x/?ver=1") << loginError << false << untouched;
     QTest::newRow("empty result") << loginResultReply("") << loginError << false << untouched;
-    QTest::newRow("no result") << soap12Reply(loginResponse("")) << loginError << false << untouched;
-    QTest::newRow("nil result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
+    QTest::newRow("no result") << soap12Reply(loginResponse("")) << loginError << false
+                               << untouched;
+    QTest::newRow("nil result") << soap12Reply(
+        loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
                                 << loginError << false << untouched;
 
-    QTest::newRow("SOAP 1.1 envelope") << httpReply("HTTP/1.1 200 OK",
-                                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                                    + loginResponse("<CheckUserRegisterCodeResult>http://x/?ver=1</CheckUserRegisterCodeResult>")
-                                                    + "</soap:Body></soap:Envelope>")
+    QTest::newRow("SOAP 1.1 envelope") << httpReply(
+        "HTTP/1.1 200 OK",
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            + loginResponse(
+                "<CheckUserRegisterCodeResult>http://x/?ver=1</CheckUserRegisterCodeResult>")
+            + "</soap:Body></soap:Envelope>")
                                        << callFailed << false << untouched;
-    for (const char *code : {"Receiver", "Sender", "MustUnderstand", "VersionMismatch", "DataEncodingUnknown"}) {
-        QTest::addRow("fault %s", code) << soap12Reply(QByteArray("<soap:Fault><soap:Code><soap:Value>soap:") + code
-                                                       + "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"en\">no"
-                                                         "</soap:Text></soap:Reason></soap:Fault>")
-                                        << callFailed << false << untouched;
+    for (const char *code :
+         { "Receiver", "Sender", "MustUnderstand", "VersionMismatch", "DataEncodingUnknown" }) {
+        QTest::addRow("fault %s", code)
+            << soap12Reply(QByteArray("<soap:Fault><soap:Code><soap:Value>soap:") + code
+                           + "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"en\">no"
+                             "</soap:Text></soap:Reason></soap:Fault>")
+            << callFailed << false << untouched;
     }
-    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "") << callFailed << false << untouched;
-    QTest::newRow("HTTP 500, SOAP 1.1 fault") << httpReply("HTTP/1.1 500 Internal Server Error",
-                                                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                                           "<soap:Fault><faultcode>soap:VersionMismatch</faultcode></soap:Fault>"
-                                                           "</soap:Body></soap:Envelope>")
-                                              << callFailed << false << untouched;
-    QTest::newRow("error page full of terminal escapes") << httpReply("HTTP/1.1 503 Service Unavailable",
-                                                                      QByteArray("\x1B[2J\x1B]0;owned\x07\r\n").repeated(3000), "")
-                                                         << callFailed << false << untouched;
-    QTest::newRow("negative Content-Length") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: -1\r\n\r\ngone")
-                                             << callFailed << false << untouched;
-    QTest::newRow("huge Content-Length") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 18446744073709551615\r\n\r\n")
-                                         << callFailed << false << untouched;
-    QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>h</body></html>", "Content-Type: text/html\r\n")
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone", "") << callFailed
+                              << false << untouched;
+    QTest::newRow("HTTP 500, SOAP 1.1 fault") << httpReply(
+        "HTTP/1.1 500 Internal Server Error",
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<soap:Fault><faultcode>soap:VersionMismatch</faultcode></soap:Fault>"
+        "</soap:Body></soap:Envelope>") << callFailed
+                                              << false << untouched;
+    QTest::newRow("error page full of terminal escapes")
+        << httpReply("HTTP/1.1 503 Service Unavailable",
+                     QByteArray("\x1B[2J\x1B]0;owned\x07\r\n").repeated(3000), "")
+        << callFailed << false << untouched;
+    QTest::newRow("negative Content-Length")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: -1\r\n\r\ngone") << callFailed
+        << false << untouched;
+    QTest::newRow("huge Content-Length")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 18446744073709551615\r\n\r\n")
+        << callFailed << false << untouched;
+    QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>h</body></html>",
+                                                "Content-Type: text/html\r\n")
                                    << callFailed << false << untouched;
-    QTest::newRow("200 with empty body") << httpReply("HTTP/1.1 200 OK", "") << callFailed << false << untouched;
-    QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", "\x1F\x8B", "Content-Encoding: gzip\r\n") << callFailed << false
-                          << untouched;
+    QTest::newRow("200 with empty body")
+        << httpReply("HTTP/1.1 200 OK", "") << callFailed << false << untouched;
+    QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", "\x1F\x8B", "Content-Encoding: gzip\r\n")
+                          << callFailed << false << untouched;
     QTest::newRow("silent peer") << QByteArray() << callFailed << false << untouched;
 }
 
@@ -263,7 +294,7 @@ void TestLoginWorker::outcomes()
 
     const QByteArray written = runWorker(dialog);
 
-    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(record->posted, posted ? 1 : 0);
     QCOMPARE(dialog.buffer(), buffer);
     // The guard was freed as the worker's last step.
@@ -282,12 +313,14 @@ void TestLoginWorker::sendsTheSessionStrings()
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, true);
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    std::thread worker(LoginThreadProc,
+                       std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
     worker.join();
     QCOMPARE(peer.requests().size(), 1);
-    QVERIFY(peer.requests().first().contains("<ns1:CheckUserRegisterCode><ns1:EntName></ns1:EntName>"
-                                             "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
-                                             "<ns1:strPwd>s3cr&amp;t&lt;pw&gt;</ns1:strPwd></ns1:CheckUserRegisterCode>"));
+    QVERIFY(peer.requests().first().contains(
+        "<ns1:CheckUserRegisterCode><ns1:EntName></ns1:EntName>"
+        "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
+        "<ns1:strPwd>s3cr&amp;t&lt;pw&gt;</ns1:strPwd></ns1:CheckUserRegisterCode>"));
 }
 
 void TestLoginWorker::nullPortalBufferPostsWithoutStoring_data()
@@ -304,7 +337,8 @@ void TestLoginWorker::nullPortalBufferPostsWithoutStoring()
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     auto record = std::make_shared<DialogRecord>();
     FakeDialog dialog(record, false);
-    std::thread worker(LoginThreadProc, std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
+    std::thread worker(LoginThreadProc,
+                       std::make_shared<LoginAttempt>(dialog, LoginSession::instance()));
     worker.join();
     QCOMPARE(record->posted, 1);
     QVERIFY(record->messages.isEmpty());
@@ -319,7 +353,12 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
     FakeDialog dialog(record, true, false);
     auto attempt = std::make_shared<LoginAttempt>(dialog, LoginSession::instance());
     std::thread worker(LoginThreadProc, attempt);
-    QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(record->mutex); return !record->messages.isEmpty(); }(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> l(record->mutex);
+            return !record->messages.isEmpty();
+        }(),
+        10000);
     QVERIFY(!LoginSession::instance().m_inFlight.TryLock());
     QVERIFY(!attempt->finished());
     attempt->abandon();
@@ -328,16 +367,17 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
 
 void TestLoginWorker::overTls_data()
 {
-    QTest::addColumn<bool>("trusted");         // the CA file names the service's authority
+    QTest::addColumn<bool>("trusted"); // the CA file names the service's authority
     QTest::addColumn<QByteArray>("address");
-    QTest::addColumn<QString>("message");      // empty: none shown
-    QTest::addColumn<QByteArray>("written");   // what standard error says, in part; empty: nothing
+    QTest::addColumn<QString>("message"); // empty: none shown
+    QTest::addColumn<QByteArray>("written"); // what standard error says, in part; empty: nothing
     const QByteArray https("https://portal.example.com/home?ver=1");
     const QByteArray http("http://portal.example.com/home?ver=1");
     QTest::newRow("https address") << true << https << QString() << QByteArray();
     QTest::newRow("http address") << true << http << QString() << QByteArray("plain http://");
-    QTest::newRow("certificate not trusted") << false << https << QString::fromUtf8(Strings::LoginCallFailed)
-                                             << QByteArray("unable to get local issuer certificate");
+    QTest::newRow("certificate not trusted")
+        << false << https << QString::fromUtf8(Strings::LoginCallFailed)
+        << QByteArray("unable to get local issuer certificate");
 }
 
 // A login over TLS: a portal address in clear still logs in, and standard error says so; a
@@ -355,7 +395,8 @@ void TestLoginWorker::overTls()
     QFile caFile(dir.filePath("ca.pem"));
     QVERIFY(caFile.open(QIODevice::WriteOnly) && caFile.write(authority.certificatePem()) > 0);
     caFile.close();
-    const CertificateAuthority::Issued server = authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    const CertificateAuthority::Issued server =
+        authority.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
     TlsFront front(server.certificate, server.key, peer.port());
     qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
@@ -367,10 +408,11 @@ void TestLoginWorker::overTls()
 
     const QByteArray report = runWorker(dialog);
 
-    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(record->messages, message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(record->posted, message.isEmpty() ? 1 : 0);
-    QCOMPARE(dialog.buffer(), message.isEmpty() ? zeroFilled(QByteArray(address).replace("ver=1", "ver=430"))
-                                                : FakeDialog::untouched());
+    QCOMPARE(dialog.buffer(),
+             message.isEmpty() ? zeroFilled(QByteArray(address).replace("ver=1", "ver=430"))
+                               : FakeDialog::untouched());
     QCOMPARE(report.isEmpty(), written.isEmpty());
     QVERIFY2(report.contains(written), report.constData());
     QVERIFY(!report.contains("portal.example.com") && !report.contains("s3cr"));
@@ -380,7 +422,7 @@ void TestLoginWorker::overTls()
 void TestLoginWorker::abandonDuringASilentCall()
 {
     // Time-outs far beyond the test's patience: only the abandon can end the call.
-    LoginServiceProxy::setTimeouts({60000, 60000, 60000});
+    LoginServiceProxy::setTimeouts({ 60000, 60000, 60000 });
     ScriptedPeer peer(ScriptedPeer::silent());
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     auto record = std::make_shared<DialogRecord>();
@@ -390,7 +432,7 @@ void TestLoginWorker::abandonDuringASilentCall()
     QVERIFY(peer.waitForRequests(1, 10000));
 
     attempt->abandon();
-    delete dialog;   // and its portal buffer with it
+    delete dialog; // and its portal buffer with it
     worker.detach();
     // Within the one second a quitting program may take.
     QTRY_VERIFY_WITH_TIMEOUT(attempt->finished(), 1000);
@@ -408,7 +450,12 @@ void TestLoginWorker::abandonWhileTheMessageIsUp()
     auto *dialog = new FakeDialog(record, true, false);
     auto attempt = std::make_shared<LoginAttempt>(*dialog, LoginSession::instance());
     std::thread worker(LoginThreadProc, attempt);
-    QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> l(record->mutex); return !record->messages.isEmpty(); }(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> l(record->mutex);
+            return !record->messages.isEmpty();
+        }(),
+        10000);
 
     attempt->abandon();
     delete dialog;

@@ -84,7 +84,8 @@ private:
         for (int y = 0; y < label.height(); ++y)
             for (int x = 0; x < label.width(); ++x)
                 if (!kept.contains(x, y)
-                    && label.pixel(x, y) != PatternWindow::colourAt(origin + QPoint(x, y), first, second))
+                    && label.pixel(x, y)
+                        != PatternWindow::colourAt(origin + QPoint(x, y), first, second))
                     ++count;
         return count;
     }
@@ -138,7 +139,8 @@ void TestMyOPCStatic::shorterTextLeavesNoTrace()
     settle();
     const QImage withShort = shown(m_label->geometry());
     QCOMPARE(differing(withShort, m_label->pos(), shortArea, Qt::red, Qt::blue), 0);
-    QVERIFY(differing(withShort, m_label->pos(), QRect(), Qt::red, Qt::blue) > 0);   // the text is there
+    QVERIFY(differing(withShort, m_label->pos(), QRect(), Qt::red, Qt::blue)
+            > 0); // the text is there
 }
 
 void TestMyOPCStatic::sameTextManyTimesLeavesLabelUnchanged()
@@ -161,7 +163,8 @@ void TestMyOPCStatic::keepsTheBackgroundOfItsFirstPaint()
     m_window->setColours(Qt::green, Qt::yellow);
     settle();
     const QRect shortArea = textArea(ShortText);
-    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), shortArea, Qt::red, Qt::blue), 0);
+    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), shortArea, Qt::red, Qt::blue),
+             0);
     // The rest of the window did change.
     const QRect above(m_label->x(), m_label->y() - 40, m_label->width(), 30);
     QCOMPARE(differing(shown(above), above.topLeft(), QRect(), Qt::green, Qt::yellow), 0);
@@ -169,7 +172,9 @@ void TestMyOPCStatic::keepsTheBackgroundOfItsFirstPaint()
     // A new text still stands on the old background.
     m_label->SetLabelText(LongText);
     settle();
-    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(LongText), Qt::red, Qt::blue), 0);
+    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(LongText), Qt::red,
+                       Qt::blue),
+             0);
 }
 
 void TestMyOPCStatic::textBeforeFirstPaintOnlySetsText()
@@ -180,10 +185,14 @@ void TestMyOPCStatic::textBeforeFirstPaintOnlySetsText()
     m_window->setColours(Qt::green, Qt::yellow);
     showWithText(ShortText);
     QCOMPARE(m_label->text(), ShortText);
-    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(ShortText), Qt::green, Qt::yellow), 0);
+    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(ShortText), Qt::green,
+                       Qt::yellow),
+             0);
     m_window->setColours(Qt::red, Qt::blue);
     settle();
-    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(ShortText), Qt::green, Qt::yellow), 0);
+    QCOMPARE(differing(shown(m_label->geometry()), m_label->pos(), textArea(ShortText), Qt::green,
+                       Qt::yellow),
+             0);
 }
 
 QTEST_MAIN(TestMyOPCStatic)

@@ -33,7 +33,8 @@ void TestPasswordProtection::roundTrip_data()
     QTest::newRow("one byte") << QByteArray("x");
     QTest::newRow("ascii") << QByteArray("Secret-Passw0rd");
     QTest::newRow("18 bytes, the longest a user can type") << QByteArray("abcdefghijklmnopqr");
-    QTest::newRow("GBK") << QByteArray("\xC3\xDC\xC2\xEB" "2026");   // 密码2026
+    QTest::newRow("GBK") << QByteArray("\xC3\xDC\xC2\xEB"
+                                       "2026"); // 密码2026
     QTest::newRow("with zero bytes") << QByteArray("a\0b\0c", 5);
     QTest::newRow("long") << QByteArray(4096, 'p');
 }
@@ -83,9 +84,11 @@ void TestPasswordProtection::shortenedOrLengthenedIsRejected()
     QByteArray opened;
     QVERIFY(!PasswordProtection::unseal(sealed.chopped(1), m_key, &opened));
     QVERIFY(!PasswordProtection::unseal(sealed + 'x', m_key, &opened));
-    QVERIFY(!PasswordProtection::unseal(sealed.left(PasswordProtection::SealOverhead - 1), m_key, &opened));
+    QVERIFY(!PasswordProtection::unseal(sealed.left(PasswordProtection::SealOverhead - 1), m_key,
+                                        &opened));
     QVERIFY(!PasswordProtection::unseal(QByteArray(), m_key, &opened));
-    QVERIFY(!PasswordProtection::unseal(QByteArray(PasswordProtection::SealOverhead, '\0'), m_key, &opened));
+    QVERIFY(!PasswordProtection::unseal(QByteArray(PasswordProtection::SealOverhead, '\0'), m_key,
+                                        &opened));
 }
 
 void TestPasswordProtection::sealingTwiceGivesDifferentBytes()

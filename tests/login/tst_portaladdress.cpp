@@ -23,13 +23,19 @@ void TestPortalAddress::setClientVersion_data()
 
     QTest::newRow("middle parameter") << QByteArray("http://p.example.com/a?id=7&ver=1&t=9") << true
                                       << QByteArray("http://p.example.com/a?id=7&ver=430&t=9");
-    QTest::newRow("last parameter") << QByteArray("http://p/x?ver=12") << true << QByteArray("http://p/x?ver=430");
-    QTest::newRow("without =") << QByteArray("http://p/x?a=1&ver") << true << QByteArray("http://p/x?a=1&ver=430");
-    QTest::newRow("empty value") << QByteArray("http://p/x?ver=&b=2") << true << QByteArray("http://p/x?ver=430&b=2");
-    QTest::newRow("ver in host and path untouched") << QByteArray("http://server.example.com/driver?ver=1") << true
-                                                    << QByteArray("http://server.example.com/driver?ver=430");
-    QTest::newRow("first of two") << QByteArray("http://p/?ver=1&ver=2") << true << QByteArray("http://p/?ver=430&ver=2");
-    QTest::newRow("fragment kept") << QByteArray("http://p/?ver=1#top") << true << QByteArray("http://p/?ver=430#top");
+    QTest::newRow("last parameter")
+        << QByteArray("http://p/x?ver=12") << true << QByteArray("http://p/x?ver=430");
+    QTest::newRow("without =") << QByteArray("http://p/x?a=1&ver") << true
+                               << QByteArray("http://p/x?a=1&ver=430");
+    QTest::newRow("empty value") << QByteArray("http://p/x?ver=&b=2") << true
+                                 << QByteArray("http://p/x?ver=430&b=2");
+    QTest::newRow("ver in host and path untouched")
+        << QByteArray("http://server.example.com/driver?ver=1") << true
+        << QByteArray("http://server.example.com/driver?ver=430");
+    QTest::newRow("first of two") << QByteArray("http://p/?ver=1&ver=2") << true
+                                  << QByteArray("http://p/?ver=430&ver=2");
+    QTest::newRow("fragment kept")
+        << QByteArray("http://p/?ver=1#top") << true << QByteArray("http://p/?ver=430#top");
     QTest::newRow("GBK bytes kept") << QByteArray("http://p/\xB2\xE2?n=\xCA\xD4&ver=2") << true
                                     << QByteArray("http://p/\xB2\xE2?n=\xCA\xD4&ver=430");
 
@@ -38,9 +44,12 @@ void TestPortalAddress::setClientVersion_data()
                               << QByteArray("http://server.example.com/driver");
     QTest::newRow("other names") << QByteArray("http://p/?version=1&aver=2&ver_x=3") << false
                                  << QByteArray("http://p/?version=1&aver=2&ver_x=3");
-    QTest::newRow("case-sensitive") << QByteArray("http://p/?Ver=1") << false << QByteArray("http://p/?Ver=1");
-    QTest::newRow("ver only in the fragment") << QByteArray("http://p/x#?ver=1") << false << QByteArray("http://p/x#?ver=1");
-    QTest::newRow("ver as a value") << QByteArray("http://p/?a=ver") << false << QByteArray("http://p/?a=ver");
+    QTest::newRow("case-sensitive")
+        << QByteArray("http://p/?Ver=1") << false << QByteArray("http://p/?Ver=1");
+    QTest::newRow("ver only in the fragment")
+        << QByteArray("http://p/x#?ver=1") << false << QByteArray("http://p/x#?ver=1");
+    QTest::newRow("ver as a value")
+        << QByteArray("http://p/?a=ver") << false << QByteArray("http://p/?a=ver");
 }
 
 void TestPortalAddress::setClientVersion()

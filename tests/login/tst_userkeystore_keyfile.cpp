@@ -147,7 +147,7 @@ void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly()
     // Nothing else is left in the folder, no temporary file of the creation.
     QCOMPARE(QDir(m_dirs->dataHome() + QStringLiteral("/quorvel"))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{ QStringLiteral("credentials.key") });
+             QStringList { QStringLiteral("credentials.key") });
 }
 
 void TestUserKeyStoreKeyFile::missingFoldersAreCreatedPrivate()
@@ -182,7 +182,8 @@ void TestUserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome()
         qputenv("XDG_DATA_HOME", dataHome);
     UserKey key;
     QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
-    QCOMPARE(modeOf(m_dirs->path(QStringLiteral("home/.local/share/quorvel/credentials.key"))), 0600);
+    QCOMPARE(modeOf(m_dirs->path(QStringLiteral("home/.local/share/quorvel/credentials.key"))),
+             0600);
     QVERIFY(!QFileInfo::exists(QStringLiteral("relative")));
 }
 
@@ -190,11 +191,16 @@ void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("symbolic link to a key") << QStringLiteral("symlink") << QStringLiteral("a symbolic link");
-    QTest::newRow("dangling symbolic link") << QStringLiteral("dangling") << QStringLiteral("a symbolic link");
-    QTest::newRow("readable by others") << QStringLiteral("mode 0644") << QStringLiteral("others may read");
-    QTest::newRow("readable by the group") << QStringLiteral("mode 0640") << QStringLiteral("others may read");
-    QTest::newRow("owned by another user") << QStringLiteral("owner") << QStringLiteral("another user");
+    QTest::newRow("symbolic link to a key")
+        << QStringLiteral("symlink") << QStringLiteral("a symbolic link");
+    QTest::newRow("dangling symbolic link")
+        << QStringLiteral("dangling") << QStringLiteral("a symbolic link");
+    QTest::newRow("readable by others")
+        << QStringLiteral("mode 0644") << QStringLiteral("others may read");
+    QTest::newRow("readable by the group")
+        << QStringLiteral("mode 0640") << QStringLiteral("others may read");
+    QTest::newRow("owned by another user")
+        << QStringLiteral("owner") << QStringLiteral("another user");
     QTest::newRow("damaged: too short") << QStringLiteral("short") << QStringLiteral("damaged");
     QTest::newRow("damaged: empty") << QStringLiteral("empty") << QStringLiteral("damaged");
     QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("not a plain file");
@@ -253,8 +259,8 @@ void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused()
     const QByteArray said = stderrOutput.take();
     QVERIFY(again == key);
     QCOMPARE(said.count('\n'), 1);
-    QVERIFY2(said.contains(QFile::encodeName(keyPath)) && said.contains(QFile::encodeName(asidePath))
-                 && said.contains(reason.toUtf8()),
+    QVERIFY2(said.contains(QFile::encodeName(keyPath))
+                 && said.contains(QFile::encodeName(asidePath)) && said.contains(reason.toUtf8()),
              said.constData());
     QVERIFY(!said.contains(keyBytes(key).toBase64()) && !said.contains(planted));
     QCOMPARE(modeOf(keyPath), 0600);
@@ -346,7 +352,8 @@ void TestUserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
     // Sealing and opening both get on with the key file; waiting for the bus would hang them.
     auto sealAndOpen = std::async(std::launch::async, [] {
         QByteArray opened;
-        return KeyStoreCalls::unprotect(KeyStoreCalls::protect("secret-pw"), &opened) && opened == "secret-pw";
+        return KeyStoreCalls::unprotect(KeyStoreCalls::protect("secret-pw"), &opened)
+            && opened == "secret-pw";
     });
     const bool ended = sealAndOpen.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     close(listener);
@@ -361,13 +368,15 @@ void TestUserKeyStoreKeyFile::busWithoutSecretServiceFallsBackToKeyFile()
     const QString config = m_dirs->path(QStringLiteral("bus.conf"));
     QFile configFile(config);
     QVERIFY(configFile.open(QIODevice::WriteOnly));
-    configFile.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type>"
-                     "<listen>unix:path=" + QFile::encodeName(m_dirs->path(QStringLiteral("run/bus")))
-                     + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>\n");
+    configFile.write(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type>"
+        "<listen>unix:path="
+        + QFile::encodeName(m_dirs->path(QStringLiteral("run/bus")))
+        + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+          "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+          "<allow own=\"*\"/></policy></busconfig>\n");
     configFile.close();
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"),

@@ -35,8 +35,9 @@ private:
     {
         QProcess tool;
         tool.start(QStringLiteral("secret-tool"),
-                   { command, QStringLiteral("xdg:schema"), QStringLiteral("org.quorvel.CredentialsKey"),
-                     QStringLiteral("usage"), QStringLiteral("data.dat") });
+                   { command, QStringLiteral("xdg:schema"),
+                     QStringLiteral("org.quorvel.CredentialsKey"), QStringLiteral("usage"),
+                     QStringLiteral("data.dat") });
         if (!tool.waitForFinished(30000))
             return QByteArray("<secret-tool hangs>");
         return tool.readAllStandardOutput().trimmed();
@@ -45,7 +46,10 @@ private:
     {
         QVERIFY(::kill(pid_t(qEnvironmentVariableIntValue("QUORVEL_KEYRING_PID")), signal) == 0);
     }
-    QString keyFolder() const { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quorvel"); }
+    QString keyFolder() const
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quorvel");
+    }
 
     QTemporaryDir m_files;
 };
@@ -116,7 +120,8 @@ void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKe
     if (outage == QLatin1String("stopped"))
         signalKeyring(SIGSTOP);
     else
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_files.filePath(QStringLiteral("gone"))));
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(m_files.filePath(QStringLiteral("gone"))));
     const QByteArray sealedDuring = KeyStoreCalls::protect("password-during");
     QByteArray opened;
     const bool openedDuring = KeyStoreCalls::unprotect(sealedDuring, &opened);

@@ -31,8 +31,8 @@ private:
     {
         QProcess tool;
         tool.start(QStringLiteral("secret-tool"),
-                   { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("xdg:schema"),
-                     QStringLiteral("org.quorvel.CredentialsKey") });
+                   { QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("xdg:schema"), QStringLiteral("org.quorvel.CredentialsKey") });
         return !tool.waitForFinished(30000) || !tool.readAllStandardOutput().trimmed().isEmpty();
     }
     static QString keyFilePath()
@@ -40,7 +40,8 @@ private:
         return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/quorvel/credentials.key");
     }
     // Waits for an answer a key-store call gives in the background; false if it hangs.
-    template<typename T> static bool ends(std::future<T> &answer)
+    template<typename T>
+    static bool ends(std::future<T> &answer)
     {
         return answer.wait_for(60s) == std::future_status::ready;
     }
@@ -71,7 +72,8 @@ void TestUserKeyStoreUnanswered::cancellingEndsAWaitAtOnce()
 {
     QVERIFY(QFile::remove(keyFilePath()));
     UserKeyStore::Call call(10min);
-    auto sealed = std::async(std::launch::async, [&call] { return PasswordProtection::protect("pw", call); });
+    auto sealed =
+        std::async(std::launch::async, [&call] { return PasswordProtection::protect("pw", call); });
     QTest::qWait(500);
     QVERIFY2(sealed.wait_for(0s) != std::future_status::ready || !prompting(),
              "the prompt was not waited for");
@@ -88,9 +90,8 @@ void TestUserKeyStoreUnanswered::openingGetsOnWithTheKeyFile()
     QVERIFY(!sealed.isEmpty());
     std::promise<QByteArray> promise;
     auto opened = promise.get_future();
-    const auto job = OpenRememberedPassword(sealed, 30s, [&promise](const QByteArray &password) {
-        promise.set_value(password);
-    });
+    const auto job = OpenRememberedPassword(
+        sealed, 30s, [&promise](const QByteArray &password) { promise.set_value(password); });
     QVERIFY2(ends(opened), "opening waits for the Secret Service");
     QCOMPARE(opened.get(), QByteArray("Secret-Passw0rd"));
 }

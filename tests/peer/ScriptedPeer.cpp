@@ -18,7 +18,7 @@
 struct ScriptedPeer::Server
 {
     std::thread thread;
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished { false };
 };
 
 namespace {
@@ -33,7 +33,7 @@ constexpr char kServicePath[] = "/Services/CheckUserLogin.asmx";
 // Waits until the socket is readable or the peer is being stopped; false on stop.
 bool waitReadable(int socket, int wake)
 {
-    pollfd fds[2] = {{socket, POLLIN, 0}, {wake, POLLIN, 0}};
+    pollfd fds[2] = { { socket, POLLIN, 0 }, { wake, POLLIN, 0 } };
     for (;;) {
         int n = ::poll(fds, 2, -1);
         if (n < 0 && errno == EINTR)
@@ -116,7 +116,7 @@ ScriptedPeer::ScriptedPeer(Answer answer)
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         fail("socket");
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -136,8 +136,7 @@ ScriptedPeer::~ScriptedPeer()
 {
     // One byte left unread in the pipe keeps it readable for every thread that polls it.
     const char stop = 0;
-    while (::write(m_wakeWrite, &stop, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(m_wakeWrite, &stop, 1) < 0 && errno == EINTR) { }
     m_acceptor.join();
     for (const std::shared_ptr<Server> &server : m_servers)
         server->thread.join();
@@ -184,7 +183,8 @@ bool ScriptedPeer::waitForRequests(int count, int timeoutMs) const
 bool ScriptedPeer::waitForIdle(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_open == 0; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_open == 0; });
 }
 
 void ScriptedPeer::acceptLoop()
@@ -232,7 +232,7 @@ void ScriptedPeer::reapFinishedServers()
 QByteArray ScriptedPeer::readRequest(int socket)
 {
     QByteArray request;
-    qsizetype wanted = -1;   // the whole request's length, once the header block is in
+    qsizetype wanted = -1; // the whole request's length, once the header block is in
     char chunk[16384];
     while (wanted < 0 || request.size() < wanted) {
         if (!waitReadable(socket, m_wakeRead))
@@ -287,7 +287,7 @@ void ScriptedPeer::serve(int socket, const Answer &answer)
         break;
     case Answer::Kind::Trickle:
         for (const char byte : answer.bytes()) {
-            pollfd wake{m_wakeRead, POLLIN, 0};
+            pollfd wake { m_wakeRead, POLLIN, 0 };
             if (::poll(&wake, 1, answer.intervalMs()) != 0 || !sendAll(socket, QByteArray(1, byte)))
                 break;
         }
@@ -298,7 +298,7 @@ void ScriptedPeer::serve(int socket, const Answer &answer)
     case Answer::Kind::CloseEarly:
         break;
     case Answer::Kind::Reset: {
-        const linger abort{1, 0};
+        const linger abort { 1, 0 };
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         break;
     }

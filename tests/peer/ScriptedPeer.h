@@ -39,7 +39,11 @@ public:
     private:
         friend class ScriptedPeer;
         Answer(Kind kind, QByteArray bytes, int intervalMs = 0)
-            : m_kind(kind), m_bytes(std::move(bytes)), m_intervalMs(intervalMs) {}
+            : m_kind(kind)
+            , m_bytes(std::move(bytes))
+            , m_intervalMs(intervalMs)
+        {
+        }
         Kind m_kind;
         QByteArray m_bytes;
         int m_intervalMs;

@@ -34,11 +34,12 @@ int listenOnLoopback(quint16 *port)
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         fail("socket");
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 16) != 0
         || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         fail("listen");
     *port = ntohs(address.sin_port);
@@ -48,7 +49,7 @@ int listenOnLoopback(quint16 *port)
 int connectToLoopback(quint16 port)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
@@ -81,7 +82,7 @@ void relay(SSL *tls, int client, int backend, int wake)
     bool clientOpen = true;
     for (;;) {
         if (clientOpen && SSL_pending(tls) == 0) {
-            pollfd fds[3] = {{client, POLLIN, 0}, {backend, POLLIN, 0}, {wake, POLLIN, 0}};
+            pollfd fds[3] = { { client, POLLIN, 0 }, { backend, POLLIN, 0 }, { wake, POLLIN, 0 } };
             if (::poll(fds, 3, -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -92,7 +93,7 @@ void relay(SSL *tls, int client, int backend, int wake)
             if (fds[1].revents) {
                 const ssize_t n = ::recv(backend, chunk, sizeof chunk, 0);
                 if (n <= 0) {
-                    SSL_shutdown(tls);   // the client reads the end of the answer as close_notify
+                    SSL_shutdown(tls); // the client reads the end of the answer as close_notify
                     return;
                 }
                 if (SSL_write(tls, chunk, int(n)) <= 0)
@@ -106,10 +107,10 @@ void relay(SSL *tls, int client, int backend, int wake)
         if (n <= 0) {
             ::shutdown(backend, SHUT_WR);
             clientOpen = false;
-            pollfd fds[2] = {{backend, POLLIN, 0}, {wake, POLLIN, 0}};
+            pollfd fds[2] = { { backend, POLLIN, 0 }, { wake, POLLIN, 0 } };
             // What the back end still says has no one to go to; wait for it to close.
-            while (::poll(fds, 2, -1) > 0 && !fds[1].revents && ::recv(backend, chunk, sizeof chunk, 0) > 0) {
-            }
+            while (::poll(fds, 2, -1) > 0 && !fds[1].revents
+                   && ::recv(backend, chunk, sizeof chunk, 0) > 0) { }
             return;
         }
         if (!sendAll(backend, chunk, n))
@@ -120,15 +121,17 @@ void relay(SSL *tls, int client, int backend, int wake)
 } // namespace
 
 TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort)
-    : m_context(std::make_unique<Context>()), m_backendPort(backendPort)
+    : m_context(std::make_unique<Context>())
+    , m_backendPort(backendPort)
 {
     m_context->ssl = SSL_CTX_new(TLS_server_method());
     BIO *certificateText = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
     BIO *keyText = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
     X509 *certificate = PEM_read_bio_X509(certificateText, nullptr, nullptr, nullptr);
     EVP_PKEY *key = PEM_read_bio_PrivateKey(keyText, nullptr, nullptr, nullptr);
-    const bool loaded = m_context->ssl && certificate && key && SSL_CTX_use_certificate(m_context->ssl, certificate) == 1
-                        && SSL_CTX_use_PrivateKey(m_context->ssl, key) == 1;
+    const bool loaded = m_context->ssl && certificate && key
+        && SSL_CTX_use_certificate(m_context->ssl, certificate) == 1
+        && SSL_CTX_use_PrivateKey(m_context->ssl, key) == 1;
     X509_free(certificate);
     EVP_PKEY_free(key);
     BIO_free(certificateText);
@@ -148,8 +151,7 @@ TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, q
 TlsFront::~TlsFront()
 {
     const char stop = 0;
-    while (::write(m_wakeWrite, &stop, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(m_wakeWrite, &stop, 1) < 0 && errno == EINTR) { }
     m_acceptor.join();
     for (std::thread &server : m_servers)
         server.join();
@@ -178,13 +180,14 @@ int TlsFront::failedHandshakes() const
 bool TlsFront::waitForEnded(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_ended >= count; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_ended >= count; });
 }
 
 void TlsFront::acceptLoop()
 {
     for (;;) {
-        pollfd fds[2] = {{m_listener, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        pollfd fds[2] = { { m_listener, POLLIN, 0 }, { m_wakeRead, POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -206,7 +209,7 @@ void TlsFront::acceptLoop()
 void TlsFront::serve(int client)
 {
     // A client that never finishes its handshake is not waited for past this.
-    const timeval handshakeLimit{10, 0};
+    const timeval handshakeLimit { 10, 0 };
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &handshakeLimit, sizeof handshakeLimit);
     SSL *tls = SSL_new(m_context->ssl);
     SSL_set_fd(tls, client);

@@ -13,10 +13,10 @@ struct LoginCall
     bool valueIsNull;
 };
 
-inline LoginCall callLogin(LoginServiceProxy &proxy, const QByteArray &company, const QByteArray &account,
-                           const QByteArray &password)
+inline LoginCall callLogin(LoginServiceProxy &proxy, const QByteArray &company,
+                           const QByteArray &account, const QByteArray &password)
 {
-    QByteArray strings[] = {company, account, password};
+    QByteArray strings[] = { company, account, password };
     _ns1__CheckUserRegisterCode request;
     request.EntName = strings[0].data();
     request.strLoginId = strings[1].data();

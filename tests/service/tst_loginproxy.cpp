@@ -78,12 +78,13 @@ namespace {
 // Whether the name stands for 127.0.0.1 here: a bare system root may have no /etc/hosts at all.
 bool namesLoopback(const char *name)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     addrinfo *found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0)
         return false;
-    const bool loopback = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    const bool loopback =
+        reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
     freeaddrinfo(found);
     return loopback;
 }
@@ -110,7 +111,7 @@ QByteArray elementText(const QByteArray &request, const QByteArray &name)
 quint16 refusingPort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
@@ -140,14 +141,14 @@ void TestLoginProxy::initTestCase()
     QVERIFY(caFile.open(QIODevice::WriteOnly));
     caFile.write(m_authority.certificatePem());
     caFile.close();
-    m_serverCertificate = m_authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    m_serverCertificate = m_authority.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
     QVERIFY(!m_serverCertificate.certificate.isEmpty());
 }
 
 void TestLoginProxy::init()
 {
     m_defaultTimeouts = LoginServiceProxy::timeouts();
-    LoginServiceProxy::setTimeouts({2000, 2000, 2000});
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 2000 });
 }
 
 void TestLoginProxy::cleanup()
@@ -170,7 +171,8 @@ void TestLoginProxy::goldenRequest()
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     std::unique_ptr<TlsFront> front;
     if (tls) {
-        front = std::make_unique<TlsFront>(m_serverCertificate.certificate, m_serverCertificate.key, peer.port());
+        front = std::make_unique<TlsFront>(m_serverCertificate.certificate, m_serverCertificate.key,
+                                           peer.port());
         qputenv("QUORVEL_CA_FILE", m_caFile);
     }
     qputenv("QUORVEL_LOGIN_HOST", tls ? front->hostSetting() : peer.hostSetting());
@@ -178,29 +180,30 @@ void TestLoginProxy::goldenRequest()
     QCOMPARE(callLogin(proxy, "", kGbkAccount, "pa&<>\"ss").result, SOAP_OK);
     QCOMPARE(proxy.wentOverTls(), tls);
 
-    const QByteArray expected =
-        "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
-        "Host: 127.0.0.1:" + QByteArray::number(tls ? front->port() : peer.port()) + "\r\n"
-        "User-Agent: gSOAP/2.8\r\n"
-        "Content-Type: application/soap+xml; charset=utf-8\r\n"
-        "Content-Length: 681\r\n"
-        "Connection: close\r\n"
-        "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
-        "\r\n"
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<SOAP-ENV:Envelope"
-        " xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""
-        " xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\""
-        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-        " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-        " xmlns:ns2=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap\""
-        " xmlns:ns1=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\""
-        " xmlns:ns3=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12\">"
-        "<SOAP-ENV:Body><ns1:CheckUserRegisterCode>"
-        "<ns1:EntName></ns1:EntName>"
-        "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
-        "<ns1:strPwd>pa&amp;&lt;&gt;\"ss</ns1:strPwd>"
-        "</ns1:CheckUserRegisterCode></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const QByteArray expected = "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\n"
+                                "Host: 127.0.0.1:"
+        + QByteArray::number(tls ? front->port() : peer.port())
+        + "\r\n"
+          "User-Agent: gSOAP/2.8\r\n"
+          "Content-Type: application/soap+xml; charset=utf-8\r\n"
+          "Content-Length: 681\r\n"
+          "Connection: close\r\n"
+          "SOAPAction: \"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserRegisterCode\"\r\n"
+          "\r\n"
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<SOAP-ENV:Envelope"
+          " xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""
+          " xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\""
+          " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+          " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+          " xmlns:ns2=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap\""
+          " xmlns:ns1=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\""
+          " xmlns:ns3=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12\">"
+          "<SOAP-ENV:Body><ns1:CheckUserRegisterCode>"
+          "<ns1:EntName></ns1:EntName>"
+          "<ns1:strLoginId>\xC2\xB2\xC3\xA2\xC3\x8A\xC3\x94</ns1:strLoginId>"
+          "<ns1:strPwd>pa&amp;&lt;&gt;\"ss</ns1:strPwd>"
+          "</ns1:CheckUserRegisterCode></SOAP-ENV:Body></SOAP-ENV:Envelope>";
     QVERIFY(peer.waitForRequests(1, 5000));
     const QByteArray request = peer.requests().first();
     QCOMPARE(request, expected);
@@ -225,12 +228,15 @@ void TestLoginProxy::textEscaping_data()
     QTest::addColumn<QByteArray>("onTheWire");
     QTest::newRow("markup characters") << QByteArray("a&b<c>d") << QByteArray("a&amp;b&lt;c&gt;d");
     QTest::newRow("quotes and tab unchanged") << QByteArray("\"'\t") << QByteArray("\"'\t");
-    QTest::newRow("line ends as references") << QByteArray("a\rb\nc\r\n") << QByteArray("a&#xD;b&#xA;c&#xD;&#xA;");
+    QTest::newRow("line ends as references")
+        << QByteArray("a\rb\nc\r\n") << QByteArray("a&#xD;b&#xA;c&#xD;&#xA;");
     QTest::newRow("Latin-1 byte as UTF-8") << QByteArray("\xE9") << QByteArray("\xC3\xA9");
-    QTest::newRow("high bytes each on their own") << QByteArray("\xA0\xFF") << QByteArray("\xC2\xA0\xC3\xBF");
+    QTest::newRow("high bytes each on their own")
+        << QByteArray("\xA0\xFF") << QByteArray("\xC2\xA0\xC3\xBF");
     QTest::newRow("other ASCII unchanged") << QByteArray(" ~=/?;#%") << QByteArray(" ~=/?;#%");
     // The runtime writes control characters as character references rather than raw.
-    QTest::newRow("control characters as references") << QByteArray("\x01\x80") << QByteArray("&#x1;&#x80;");
+    QTest::newRow("control characters as references")
+        << QByteArray("\x01\x80") << QByteArray("&#x1;&#x80;");
 }
 
 void TestLoginProxy::textEscaping()
@@ -246,7 +252,8 @@ void TestLoginProxy::textEscaping()
     QCOMPARE(elementText(request, "EntName"), onTheWire);
     QCOMPARE(elementText(request, "strLoginId"), onTheWire);
     QCOMPARE(elementText(request, "strPwd"), onTheWire);
-    QCOMPARE(bodyOf(request).size(), request.mid(request.indexOf("Content-Length: ") + 16).split('\r').first().toInt());
+    QCOMPARE(bodyOf(request).size(),
+             request.mid(request.indexOf("Content-Length: ") + 16).split('\r').first().toInt());
 }
 
 void TestLoginProxy::nullFieldIsOmitted()
@@ -260,8 +267,10 @@ void TestLoginProxy::nullFieldIsOmitted()
     _ns1__CheckUserRegisterCodeResponse response;
     QCOMPARE(proxy.CheckUserRegisterCode(&request, response), SOAP_OK);
     QVERIFY(peer.waitForRequests(1, 5000));
-    QVERIFY(bodyOf(peer.requests().first()).contains(
-        "<ns1:CheckUserRegisterCode><ns1:strLoginId>demo</ns1:strLoginId></ns1:CheckUserRegisterCode>"));
+    QVERIFY(
+        bodyOf(peer.requests().first())
+            .contains(
+                "<ns1:CheckUserRegisterCode><ns1:strLoginId>demo</ns1:strLoginId></ns1:CheckUserRegisterCode>"));
 }
 
 void TestLoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
@@ -291,18 +300,23 @@ void TestLoginProxy::endpointFromHostSetting_data()
     QTest::addColumn<QByteArray>("endpoint");
     QTest::newRow("host") << QByteArray("login.example.com")
                           << QByteArray("http://login.example.com/Services/CheckUserLogin.asmx");
-    QTest::newRow("host and port") << QByteArray("127.0.0.1:8080")
-                                   << QByteArray("http://127.0.0.1:8080/Services/CheckUserLogin.asmx");
+    QTest::newRow("host and port")
+        << QByteArray("127.0.0.1:8080")
+        << QByteArray("http://127.0.0.1:8080/Services/CheckUserLogin.asmx");
     QTest::newRow("two hosts") << QByteArray("a.example.com  b.example.com:81")
-                               << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
-                                             "http://b.example.com:81/Services/CheckUserLogin.asmx");
-    QTest::newRow("https host and port") << QByteArray("https://login.example.com:8443")
-                                         << QByteArray("https://login.example.com:8443/Services/CheckUserLogin.asmx");
-    QTest::newRow("scheme in capitals") << QByteArray("HTTPS://login.example.com")
-                                        << QByteArray("https://login.example.com/Services/CheckUserLogin.asmx");
-    QTest::newRow("explicit http, then https") << QByteArray("http://a.example.com https://b.example.com")
-                                               << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
-                                                             "https://b.example.com/Services/CheckUserLogin.asmx");
+                               << QByteArray(
+                                      "http://a.example.com/Services/CheckUserLogin.asmx "
+                                      "http://b.example.com:81/Services/CheckUserLogin.asmx");
+    QTest::newRow("https host and port")
+        << QByteArray("https://login.example.com:8443")
+        << QByteArray("https://login.example.com:8443/Services/CheckUserLogin.asmx");
+    QTest::newRow("scheme in capitals")
+        << QByteArray("HTTPS://login.example.com")
+        << QByteArray("https://login.example.com/Services/CheckUserLogin.asmx");
+    QTest::newRow("explicit http, then https")
+        << QByteArray("http://a.example.com https://b.example.com")
+        << QByteArray("http://a.example.com/Services/CheckUserLogin.asmx "
+                      "https://b.example.com/Services/CheckUserLogin.asmx");
 }
 
 void TestLoginProxy::endpointFromHostSetting()
@@ -323,16 +337,20 @@ void TestLoginProxy::namespaceTableIsTheSameInRuntimeAndProxy()
         const char *ns;
         const char *in;
     } rows[] = {
-        {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://www.w3.org/2003/05/soap-envelope"},
-        {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://www.w3.org/2003/05/soap-encoding"},
-        {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance"},
-        {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema"},
-        {"ns2", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap", nullptr},
-        {"ns1", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}", nullptr},
-        {"ns3", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12", nullptr},
+        { "SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope",
+          "http://www.w3.org/2003/05/soap-envelope" },
+        { "SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding",
+          "http://www.w3.org/2003/05/soap-encoding" },
+        { "xsi", "http://www.w3.org/2001/XMLSchema-instance",
+          "http://www.w3.org/*/XMLSchema-instance" },
+        { "xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema" },
+        { "ns2", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap", nullptr },
+        { "ns1", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}", nullptr },
+        { "ns3", "{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}/CheckUserLoginSoap12", nullptr },
     };
     LoginServiceProxy proxy;
-    for (const Namespace *table : {static_cast<const Namespace *>(namespaces), proxy.namespaces}) {
+    for (const Namespace *table :
+         { static_cast<const Namespace *>(namespaces), proxy.namespaces }) {
         int row = 0;
         for (; table[row].id; ++row) {
             QVERIFY(row < 7);
@@ -348,133 +366,169 @@ void TestLoginProxy::replies_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("result");
-    QTest::addColumn<QByteArray>("value");   // "(null)" for a null result
+    QTest::addColumn<QByteArray>("value"); // "(null)" for a null result
     QTest::addColumn<QByteArray>("faultString");
 
     const QByteArray null("(null)");
     const auto fault12 = [](const QByteArray &code, const QByteArray &more = QByteArray()) {
-        return soap12Reply("<soap:Fault><soap:Code><soap:Value>" + code + "</soap:Value>" + more
-                           + "</soap:Code><soap:Reason><soap:Text xml:lang=\"en\">refused here</soap:Text>"
-                             "</soap:Reason><soap:Detail><why>details</why></soap:Detail></soap:Fault>");
+        return soap12Reply(
+            "<soap:Fault><soap:Code><soap:Value>" + code + "</soap:Value>" + more
+            + "</soap:Code><soap:Reason><soap:Text xml:lang=\"en\">refused here</soap:Text>"
+              "</soap:Reason><soap:Detail><why>details</why></soap:Detail></soap:Fault>");
     };
 
-    QTest::newRow("portal address") << loginResultReply("http://portal.example.com/p?ver=1") << SOAP_OK
-                                    << QByteArray("http://portal.example.com/p?ver=1") << QByteArray();
-    QTest::newRow("prefixed response") << soap12Reply("<x:CheckUserRegisterCodeResponse xmlns:x=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\">"
-                                                      "<x:CheckUserRegisterCodeResult>0</x:CheckUserRegisterCodeResult>"
-                                                      "</x:CheckUserRegisterCodeResponse>")
+    QTest::newRow("portal address")
+        << loginResultReply("http://portal.example.com/p?ver=1") << SOAP_OK
+        << QByteArray("http://portal.example.com/p?ver=1") << QByteArray();
+    QTest::newRow("prefixed response") << soap12Reply(
+        "<x:CheckUserRegisterCodeResponse xmlns:x=\"{F16595B6-DE49-44d9-94C6-1E63F3AC28E8}\">"
+        "<x:CheckUserRegisterCodeResult>0</x:CheckUserRegisterCodeResult>"
+        "</x:CheckUserRegisterCodeResponse>")
                                        << SOAP_OK << QByteArray("0") << QByteArray();
-    QTest::newRow("no result element") << soap12Reply(loginResponse("")) << SOAP_OK << null << QByteArray();
-    QTest::newRow("nil result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
+    QTest::newRow("no result element")
+        << soap12Reply(loginResponse("")) << SOAP_OK << null << QByteArray();
+    QTest::newRow("nil result") << soap12Reply(
+        loginResponse("<CheckUserRegisterCodeResult xsi:nil=\"true\"/>"))
                                 << SOAP_OK << null << QByteArray();
-    QTest::newRow("empty result") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult></CheckUserRegisterCodeResult>"))
+    QTest::newRow("empty result") << soap12Reply(
+        loginResponse("<CheckUserRegisterCodeResult></CheckUserRegisterCodeResult>"))
                                   << SOAP_OK << QByteArray("") << QByteArray();
-    QTest::newRow("first of two results") << soap12Reply(loginResponse("<CheckUserRegisterCodeResult>first</CheckUserRegisterCodeResult>"
-                                                                       "<CheckUserRegisterCodeResult>second</CheckUserRegisterCodeResult>"))
+    QTest::newRow("first of two results") << soap12Reply(
+        loginResponse("<CheckUserRegisterCodeResult>first</CheckUserRegisterCodeResult>"
+                      "<CheckUserRegisterCodeResult>second</CheckUserRegisterCodeResult>"))
                                           << SOAP_OK << QByteArray("first") << QByteArray();
-    QTest::newRow("unknown child skipped") << soap12Reply(loginResponse("<Other><Deep>x</Deep></Other>"
-                                                                        "<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>"))
+    QTest::newRow("unknown child skipped") << soap12Reply(
+        loginResponse("<Other><Deep>x</Deep></Other>"
+                      "<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>"))
                                            << SOAP_OK << QByteArray("h") << QByteArray();
-    QTest::newRow("envelope element in the response") << soap12Reply(loginResponse("<soap:Value>x</soap:Value>"))
-                                                      << SOAP_TAG_MISMATCH << null << QByteArray();
-    QTest::newRow("UTF-8 and references to bytes") << loginResultReply("\xC3\xA9&amp;&#233;") << SOAP_OK
-                                                   << QByteArray("\xE9&\xE9") << QByteArray();
+    QTest::newRow("envelope element in the response")
+        << soap12Reply(loginResponse("<soap:Value>x</soap:Value>")) << SOAP_TAG_MISMATCH << null
+        << QByteArray();
+    QTest::newRow("UTF-8 and references to bytes")
+        << loginResultReply("\xC3\xA9&amp;&#233;") << SOAP_OK << QByteArray("\xE9&\xE9")
+        << QByteArray();
     // Services send GBK bytes as the Latin-1 characters of its bytes; real characters above
     // U+00FF become their GBK bytes, not their low byte.
-    QTest::newRow("Latin-1 form of GBK bytes") << loginResultReply("\xC3\x95\xC3\x85\xC3\x88\xC3\xBD") << SOAP_OK
-                                               << QByteArray("\xD5\xC5\xC8\xFD") << QByteArray();
-    QTest::newRow("characters above U+00FF as GBK") << loginResultReply("u=\xE5\xBC\xA0\xE4\xB8\x89&#x4E2D;\xC3\xA9") << SOAP_OK
-                                                    << QByteArray("u=\xD5\xC5\xC8\xFD\xD6\xD0\xE9") << QByteArray();
-    QTest::newRow("character GBK lacks") << loginResultReply("a\xF0\x9F\x98\x80" "b") << SOAP_OK << QByteArray("a?b")
-                                         << QByteArray();
-    QTest::newRow("Latin-1 declared") << httpReply("HTTP/1.1 200 OK",
-                                                   "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
-                                                   "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
-                                                   + loginResponse("<CheckUserRegisterCodeResult>\xE9</CheckUserRegisterCodeResult>")
-                                                   + "</e:Body></e:Envelope>")
+    QTest::newRow("Latin-1 form of GBK bytes")
+        << loginResultReply("\xC3\x95\xC3\x85\xC3\x88\xC3\xBD") << SOAP_OK
+        << QByteArray("\xD5\xC5\xC8\xFD") << QByteArray();
+    QTest::newRow("characters above U+00FF as GBK")
+        << loginResultReply("u=\xE5\xBC\xA0\xE4\xB8\x89&#x4E2D;\xC3\xA9") << SOAP_OK
+        << QByteArray("u=\xD5\xC5\xC8\xFD\xD6\xD0\xE9") << QByteArray();
+    QTest::newRow("character GBK lacks") << loginResultReply("a\xF0\x9F\x98\x80"
+                                                             "b")
+                                         << SOAP_OK << QByteArray("a?b") << QByteArray();
+    QTest::newRow("Latin-1 declared") << httpReply(
+        "HTTP/1.1 200 OK",
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body>"
+            + loginResponse("<CheckUserRegisterCodeResult>\xE9</CheckUserRegisterCodeResult>")
+            + "</e:Body></e:Envelope>")
                                       << SOAP_OK << QByteArray("\xE9") << QByteArray();
-    QTest::newRow("header entries skipped") << httpReply("HTTP/1.1 200 OK",
-                                                         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
-                                                         "<e:Header><h:Trace xmlns:h=\"urn:trace\">1</h:Trace>"
-                                                         "<h:Other xmlns:h=\"urn:trace\" e:mustUnderstand=\"true\" e:role=\"urn:elsewhere\">2</h:Other>"
-                                                         "</e:Header><e:Body>"
-                                                         + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
-                                                         + "</e:Body></e:Envelope>")
-                                            << SOAP_OK << QByteArray("h") << QByteArray();
-    QTest::newRow("must-understand header") << httpReply("HTTP/1.1 200 OK",
-                                                         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
-                                                         "<e:Header><h:Tx xmlns:h=\"urn:tx\" e:mustUnderstand=\"true\">1</h:Tx></e:Header>"
-                                                         "<e:Body>" + loginResponse("") + "</e:Body></e:Envelope>")
+    QTest::newRow("header entries skipped") << httpReply(
+        "HTTP/1.1 200 OK",
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<e:Header><h:Trace xmlns:h=\"urn:trace\">1</h:Trace>"
+        "<h:Other xmlns:h=\"urn:trace\" e:mustUnderstand=\"true\" e:role=\"urn:elsewhere\">2</h:Other>"
+        "</e:Header><e:Body>"
+            + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
+            + "</e:Body></e:Envelope>") << SOAP_OK
+                                            << QByteArray("h") << QByteArray();
+    QTest::newRow("must-understand header") << httpReply(
+        "HTTP/1.1 200 OK",
+        "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<e:Header><h:Tx xmlns:h=\"urn:tx\" e:mustUnderstand=\"true\">1</h:Tx></e:Header>"
+        "<e:Body>"
+            + loginResponse("") + "</e:Body></e:Envelope>")
                                             << SOAP_MUSTUNDERSTAND << null << QByteArray();
-    QTest::newRow("SOAP 1.1 envelope") << httpReply("HTTP/1.1 200 OK",
-                                                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                                    + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
-                                                    + "</soap:Body></soap:Envelope>", "Content-Type: text/xml; charset=utf-8\r\n")
+    QTest::newRow("SOAP 1.1 envelope") << httpReply(
+        "HTTP/1.1 200 OK",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            + loginResponse("<CheckUserRegisterCodeResult>h</CheckUserRegisterCodeResult>")
+            + "</soap:Body></soap:Envelope>",
+        "Content-Type: text/xml; charset=utf-8\r\n")
                                        << SOAP_VERSIONMISMATCH << null << QByteArray();
 
-    QTest::newRow("fault Receiver") << fault12("soap:Receiver") << SOAP_SVR_FAULT << null << QByteArray("refused here");
-    QTest::newRow("fault Sender with subcode") << fault12("soap:Sender", "<soap:Subcode><soap:Value>x:Bad</soap:Value></soap:Subcode>")
-                                               << SOAP_CLI_FAULT << null << QByteArray("refused here");
-    QTest::newRow("fault MustUnderstand") << fault12("soap:MustUnderstand") << SOAP_MUSTUNDERSTAND << null
-                                          << QByteArray("refused here");
-    QTest::newRow("fault VersionMismatch") << fault12("soap:VersionMismatch") << SOAP_VERSIONMISMATCH << null
-                                           << QByteArray("refused here");
-    QTest::newRow("fault other code") << fault12("soap:DataEncodingUnknown") << SOAP_FAULT << null
-                                      << QByteArray("refused here");
-    QTest::newRow("fault code in a foreign namespace") << fault12("q:Receiver").replace("<soap:Fault>", "<soap:Fault xmlns:q=\"urn:q\">")
-                                                       << SOAP_FAULT << null << QByteArray("refused here");
-    QTest::newRow("SOAP 1.1 fault children Server") << soap12Reply("<soap:Fault><faultcode>soap:Server</faultcode>"
-                                                                   "<faultstring>down</faultstring></soap:Fault>")
-                                                    << SOAP_SVR_FAULT << null << QByteArray();
-    QTest::newRow("SOAP 1.1 fault children Client") << soap12Reply("<soap:Fault><faultcode>soap:Client</faultcode>"
-                                                                   "<faultstring>bad</faultstring></soap:Fault>")
-                                                    << SOAP_CLI_FAULT << null << QByteArray();
+    QTest::newRow("fault Receiver")
+        << fault12("soap:Receiver") << SOAP_SVR_FAULT << null << QByteArray("refused here");
+    QTest::newRow("fault Sender with subcode")
+        << fault12("soap:Sender", "<soap:Subcode><soap:Value>x:Bad</soap:Value></soap:Subcode>")
+        << SOAP_CLI_FAULT << null << QByteArray("refused here");
+    QTest::newRow("fault MustUnderstand") << fault12("soap:MustUnderstand") << SOAP_MUSTUNDERSTAND
+                                          << null << QByteArray("refused here");
+    QTest::newRow("fault VersionMismatch")
+        << fault12("soap:VersionMismatch") << SOAP_VERSIONMISMATCH << null
+        << QByteArray("refused here");
+    QTest::newRow("fault other code")
+        << fault12("soap:DataEncodingUnknown") << SOAP_FAULT << null << QByteArray("refused here");
+    QTest::newRow("fault code in a foreign namespace")
+        << fault12("q:Receiver").replace("<soap:Fault>", "<soap:Fault xmlns:q=\"urn:q\">")
+        << SOAP_FAULT << null << QByteArray("refused here");
+    QTest::newRow("SOAP 1.1 fault children Server")
+        << soap12Reply("<soap:Fault><faultcode>soap:Server</faultcode>"
+                       "<faultstring>down</faultstring></soap:Fault>")
+        << SOAP_SVR_FAULT << null << QByteArray();
+    QTest::newRow("SOAP 1.1 fault children Client")
+        << soap12Reply("<soap:Fault><faultcode>soap:Client</faultcode>"
+                       "<faultstring>bad</faultstring></soap:Fault>")
+        << SOAP_CLI_FAULT << null << QByteArray();
     // What a service with SOAP 1.2 switched off answers, as a fault status.
-    const QByteArray soap11Fault = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                   "<soap:Fault><faultcode>soap:VersionMismatch</faultcode>"
-                                   "<faultstring>Possible SOAP version mismatch</faultstring></soap:Fault></soap:Body></soap:Envelope>";
-    for (const char *status : {"500 Internal Server Error", "400 Bad Request", "202 Accepted"}) {
+    const QByteArray soap11Fault =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<soap:Fault><faultcode>soap:VersionMismatch</faultcode>"
+        "<faultstring>Possible SOAP version mismatch</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    for (const char *status : { "500 Internal Server Error", "400 Bad Request", "202 Accepted" }) {
         QTest::addRow("SOAP 1.1 fault in status %.3s", status)
-            << httpReply(QByteArray("HTTP/1.1 ") + status, soap11Fault, "Content-Type: text/xml; charset=utf-8\r\n")
+            << httpReply(QByteArray("HTTP/1.1 ") + status, soap11Fault,
+                         "Content-Type: text/xml; charset=utf-8\r\n")
             << SOAP_VERSIONMISMATCH << null << QByteArray();
     }
-    QTest::newRow("fault in status 500") << httpReply("HTTP/1.1 500 Internal Server Error", bodyOf(fault12("soap:Receiver")))
-                                         << SOAP_SVR_FAULT << null << QByteArray("refused here");
-    QTest::newRow("unknown Body element") << soap12Reply("<Other xmlns=\"urn:other\"/>") << SOAP_TAG_MISMATCH << null
-                                          << QByteArray();
+    QTest::newRow("fault in status 500")
+        << httpReply("HTTP/1.1 500 Internal Server Error", bodyOf(fault12("soap:Receiver")))
+        << SOAP_SVR_FAULT << null << QByteArray("refused here");
+    QTest::newRow("unknown Body element")
+        << soap12Reply("<Other xmlns=\"urn:other\"/>") << SOAP_TAG_MISMATCH << null << QByteArray();
 
-    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "no such page", "Content-Type: text/plain\r\n")
+    QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "no such page",
+                                           "Content-Type: text/plain\r\n")
                               << 404 << null << QByteArray();
-    QTest::newRow("HTTP 302 not followed") << httpReply("HTTP/1.1 302 Found", "", "Location: http://elsewhere/\r\n")
-                                           << 302 << null << QByteArray();
-    QTest::newRow("interim 100 skipped") << "HTTP/1.1 100 Continue\r\n\r\n" + loginResultReply("h") << SOAP_OK
-                                         << QByteArray("h") << QByteArray();
-    QTest::newRow("200 with HTML") << httpReply("HTTP/1.1 200 OK", "<html><body>Maintenance</body></html>",
-                                                "Content-Type: text/html\r\n")
+    QTest::newRow("HTTP 302 not followed")
+        << httpReply("HTTP/1.1 302 Found", "", "Location: http://elsewhere/\r\n") << 302 << null
+        << QByteArray();
+    QTest::newRow("interim 100 skipped") << "HTTP/1.1 100 Continue\r\n\r\n" + loginResultReply("h")
+                                         << SOAP_OK << QByteArray("h") << QByteArray();
+    QTest::newRow("200 with HTML") << httpReply(
+        "HTTP/1.1 200 OK", "<html><body>Maintenance</body></html>", "Content-Type: text/html\r\n")
                                    << 200 << null << QByteArray();
-    QTest::newRow("200 with empty body") << httpReply("HTTP/1.1 200 OK", "") << SOAP_NO_DATA << null << QByteArray();
-    QTest::newRow("200 with no body, no length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << SOAP_NO_DATA << null
-                                                 << QByteArray();
-    QTest::newRow("500 with empty body") << httpReply("HTTP/1.1 500 Internal Server Error", "") << 500 << null
-                                         << QByteArray();
+    QTest::newRow("200 with empty body")
+        << httpReply("HTTP/1.1 200 OK", "") << SOAP_NO_DATA << null << QByteArray();
+    QTest::newRow("200 with no body, no length")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << SOAP_NO_DATA << null << QByteArray();
+    QTest::newRow("500 with empty body")
+        << httpReply("HTTP/1.1 500 Internal Server Error", "") << 500 << null << QByteArray();
     // The announced length is refused before anything of that size is set aside.
-    for (const char *length : {"-1", "-9223372036854775808", "18446744073709551615", "99999999999999999999999",
-                               "65537", "1e3", "0x10", ""}) {
-        for (const char *status : {"404 Not Found", "200 OK"}) {
+    for (const char *length : { "-1", "-9223372036854775808", "18446744073709551615",
+                                "99999999999999999999999", "65537", "1e3", "0x10", "" }) {
+        for (const char *status : { "404 Not Found", "200 OK" }) {
             QTest::addRow("Content-Length \"%s\", status %.3s", length, status)
-                << QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + length + "\r\n\r\nbody" << SOAP_LENGTH
-                << null << QByteArray();
+                << QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + length
+                    + "\r\n\r\nbody"
+                << SOAP_LENGTH << null << QByteArray();
         }
     }
-    const QByteArray longAddress = "http://portal.example.com/home?ver=1&amp;next=" + QByteArray(8000, 'a');
-    QTest::newRow("portal address of some kilobytes") << loginResultReply(longAddress) << SOAP_OK
-                                                      << QByteArray(longAddress).replace("&amp;", "&") << QByteArray();
-    const QByteArray oversized = loginResultReply(QByteArray(LoginServiceProxy::kMaxReplyBytes, 'h'));
+    const QByteArray longAddress =
+        "http://portal.example.com/home?ver=1&amp;next=" + QByteArray(8000, 'a');
+    QTest::newRow("portal address of some kilobytes")
+        << loginResultReply(longAddress) << SOAP_OK << QByteArray(longAddress).replace("&amp;", "&")
+        << QByteArray();
+    const QByteArray oversized =
+        loginResultReply(QByteArray(LoginServiceProxy::kMaxReplyBytes, 'h'));
     QTest::newRow("reply over the size limit") << oversized << SOAP_LENGTH << null << QByteArray();
-    QTest::newRow("reply over the size limit, no length") << QByteArray(oversized).replace("Content-Length:", "X-Length:")
-                                                          << SOAP_LENGTH << null << QByteArray();
+    QTest::newRow("reply over the size limit, no length")
+        << QByteArray(oversized).replace("Content-Length:", "X-Length:") << SOAP_LENGTH << null
+        << QByteArray();
     QTest::newRow("gzip") << httpReply("HTTP/1.1 200 OK", QByteArray("\x1F\x8B\x08\x00", 4),
                                        "Content-Encoding: gzip\r\n")
                           << SOAP_ZLIB_ERROR << null << QByteArray();
@@ -509,7 +563,8 @@ void TestLoginProxy::replies()
 void TestLoginProxy::transportFailures_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("connection closed before the status line") << int(ScriptedPeer::Answer::Kind::CloseEarly);
+    QTest::newRow("connection closed before the status line")
+        << int(ScriptedPeer::Answer::Kind::CloseEarly);
     QTest::newRow("connection reset") << int(ScriptedPeer::Answer::Kind::Reset);
     QTest::newRow("silent service, receive time-out") << int(ScriptedPeer::Answer::Kind::Silent);
 }
@@ -517,10 +572,11 @@ void TestLoginProxy::transportFailures_data()
 void TestLoginProxy::transportFailures()
 {
     QFETCH(int, kind);
-    LoginServiceProxy::setTimeouts({2000, 2000, 300});
-    const ScriptedPeer::Answer answer = kind == int(ScriptedPeer::Answer::Kind::CloseEarly) ? ScriptedPeer::closeEarly()
-                                        : kind == int(ScriptedPeer::Answer::Kind::Reset)    ? ScriptedPeer::reset()
-                                                                                            : ScriptedPeer::silent();
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
+    const ScriptedPeer::Answer answer = kind == int(ScriptedPeer::Answer::Kind::CloseEarly)
+        ? ScriptedPeer::closeEarly()
+        : kind == int(ScriptedPeer::Answer::Kind::Reset) ? ScriptedPeer::reset()
+                                                         : ScriptedPeer::silent();
     ScriptedPeer peer(answer);
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
@@ -535,8 +591,9 @@ void TestLoginProxy::unreachableServiceReport_data()
     QTest::newRow("connection refused") << "127.0.0.1:" + QByteArray::number(refusingPort())
                                         << QByteArray("Detail: connect failed in tcp_connect()");
     // A name under the reserved top-level domain never resolves.
-    QTest::newRow("name does not resolve") << QByteArray("quorvel-login.invalid")
-                                           << QByteArray("Detail: get host by name failed in tcp_connect()");
+    QTest::newRow("name does not resolve")
+        << QByteArray("quorvel-login.invalid")
+        << QByteArray("Detail: get host by name failed in tcp_connect()");
 }
 
 void TestLoginProxy::unreachableServiceReport()
@@ -547,7 +604,7 @@ void TestLoginProxy::unreachableServiceReport()
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
     const QList<QByteArray> lines = faultReport(proxy).split('\n');
-    QCOMPARE(lines.size(), 4);   // three lines, each ended
+    QCOMPARE(lines.size(), 4); // three lines, each ended
     QVERIFY(lines[0].startsWith("SOAP 1.2 fault"));
     QCOMPARE(lines[2], detail);
     QVERIFY(!faultReport(proxy).contains("secret-pw"));
@@ -569,7 +626,7 @@ void TestLoginProxy::sendWithoutResponseReadsNothing()
 {
     // The generated proxy takes the response by reference; sending alone is its send operation.
     // A silent peer shows that nothing waits for a reply.
-    LoginServiceProxy::setTimeouts({2000, 2000, 60000});
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 60000 });
     ScriptedPeer peer(ScriptedPeer::silent());
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
@@ -587,7 +644,8 @@ void TestLoginProxy::sendWithoutResponseReadsNothing()
 void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
-    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + QByteArray::number(refusingPort()) + " " + peer.hostSetting());
+    qputenv("QUORVEL_LOGIN_HOST",
+            "127.0.0.1:" + QByteArray::number(refusingPort()) + " " + peer.hostSetting());
     LoginServiceProxy proxy;
     const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(outcome.result, SOAP_OK);
@@ -625,8 +683,9 @@ void TestLoginProxy::boundedTimeoutsByDefault()
 
 void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
 {
-    LoginServiceProxy::setTimeouts({2000, 60000, 60000});
-    ScriptedPeer peer(ScriptedPeer::replyThenStall("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<?xml"));
+    LoginServiceProxy::setTimeouts({ 2000, 60000, 60000 });
+    ScriptedPeer peer(
+        ScriptedPeer::replyThenStall("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<?xml"));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
     std::thread aborter([&] {
@@ -647,7 +706,7 @@ void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
 void TestLoginProxy::deadlineEndsATricklingReply()
 {
     // Every byte comes well within the receive time-out; the whole call's deadline ends it.
-    LoginServiceProxy::setTimeouts({2000, 2000, 2000, 1500});
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 2000, 1500 });
     ScriptedPeer peer(ScriptedPeer::trickle(loginResultReply("http://portal/?ver=1"), 100));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
@@ -655,9 +714,10 @@ void TestLoginProxy::deadlineEndsATricklingReply()
     clock.start();
     QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_EOF);
     QVERIFY2(clock.elapsed() < 20000, "the reply was read to its end");
-    QCOMPARE(faultReport(proxy), QByteArray("SOAP 1.2 fault SOAP-ENV:Sender[no subcode]\n"
-                                            "\"The login call took longer than 1500 ms\"\n"
-                                            "Detail: deadline of the whole call\n"));
+    QCOMPARE(faultReport(proxy),
+             QByteArray("SOAP 1.2 fault SOAP-ENV:Sender[no subcode]\n"
+                        "\"The login call took longer than 1500 ms\"\n"
+                        "Detail: deadline of the whole call\n"));
 }
 
 void TestLoginProxy::faultReportIsPrintable_data()
@@ -665,21 +725,30 @@ void TestLoginProxy::faultReportIsPrintable_data()
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<int>("maxBytes");
     QTest::addColumn<QByteArray>("printable");
-    QTest::newRow("text, tab and line feed kept") << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n") << 100
-                                                  << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n");
-    QTest::newRow("terminal escape") << QByteArray("\x1B[2J\x1B]0;title\x07") << 100
-                                     << QByteArray("\\x1B[2J\\x1B]0;title\\x07");
-    QTest::newRow("carriage return, NUL, DEL") << QByteArray("a\rb\0c\x7F", 6) << 100 << QByteArray("a\\x0Db\\x00c\\x7F");
-    QTest::newRow("C1 as UTF-8 and as a byte") << QByteArray("\xC2\x9B" "1m\x9B" "2m") << 100
-                                               << QByteArray("\\xC2\\x9B" "1m\\x9B" "2m");
-    QTest::newRow("UTF-8 and Latin-1 text kept") << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9") << 100
-                                                 << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9");
-    QTest::newRow("cut at the limit") << QByteArray("abcdefghij") << 4
-                                      << QByteArray("abcd\n[6 more bytes of the report left out]\n");
-    QTest::newRow("cut before a character, not in it") << QByteArray("ab\xE5\xBC\xA0") << 4
-                                                       << QByteArray("ab\n[3 more bytes of the report left out]\n");
-    QTest::newRow("cut before an escape, not in it") << QByteArray("abc\x1B") << 5
-                                                     << QByteArray("abc\n[1 more bytes of the report left out]\n");
+    QTest::newRow("text, tab and line feed kept")
+        << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n") << 100
+        << QByteArray("SOAP 1.2 fault: x\n\"a\tb\"\n");
+    QTest::newRow("terminal escape")
+        << QByteArray("\x1B[2J\x1B]0;title\x07") << 100 << QByteArray("\\x1B[2J\\x1B]0;title\\x07");
+    QTest::newRow("carriage return, NUL, DEL")
+        << QByteArray("a\rb\0c\x7F", 6) << 100 << QByteArray("a\\x0Db\\x00c\\x7F");
+    QTest::newRow("C1 as UTF-8 and as a byte") << QByteArray("\xC2\x9B"
+                                                             "1m\x9B"
+                                                             "2m")
+                                               << 100
+                                               << QByteArray("\\xC2\\x9B"
+                                                             "1m\\x9B"
+                                                             "2m");
+    QTest::newRow("UTF-8 and Latin-1 text kept")
+        << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9") << 100 << QByteArray("\xE5\xBC\xA0\xC3\xA9\xE9");
+    QTest::newRow("cut at the limit")
+        << QByteArray("abcdefghij") << 4
+        << QByteArray("abcd\n[6 more bytes of the report left out]\n");
+    QTest::newRow("cut before a character, not in it")
+        << QByteArray("ab\xE5\xBC\xA0") << 4
+        << QByteArray("ab\n[3 more bytes of the report left out]\n");
+    QTest::newRow("cut before an escape, not in it")
+        << QByteArray("abc\x1B") << 5 << QByteArray("abc\n[1 more bytes of the report left out]\n");
 }
 
 void TestLoginProxy::faultReportIsPrintable()
@@ -687,7 +756,9 @@ void TestLoginProxy::faultReportIsPrintable()
     QFETCH(QByteArray, report);
     QFETCH(int, maxBytes);
     QFETCH(QByteArray, printable);
-    QCOMPARE(QByteArray::fromStdString(FaultReport::printable(report.toStdString(), std::size_t(maxBytes))), printable);
+    QCOMPARE(QByteArray::fromStdString(
+                 FaultReport::printable(report.toStdString(), std::size_t(maxBytes))),
+             printable);
 }
 
 void TestLoginProxy::faultReportOfAHostileErrorPage()
@@ -696,7 +767,8 @@ void TestLoginProxy::faultReportOfAHostileErrorPage()
     QByteArray page;
     while (page.size() < 60000)
         page += "\x1B[31mdown\x1B[0m\r\n";
-    ScriptedPeer peer(ScriptedPeer::reply(httpReply("HTTP/1.1 503 Service Unavailable", page, "Content-Type: text/plain\r\n")));
+    ScriptedPeer peer(ScriptedPeer::reply(
+        httpReply("HTTP/1.1 503 Service Unavailable", page, "Content-Type: text/plain\r\n")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "pw").result, 503);
@@ -717,37 +789,44 @@ void TestLoginProxy::tlsCertificates_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("caFile");
     QTest::addColumn<int>("result");
-    QTest::addColumn<QByteArray>("reason");   // in the fault report
+    QTest::addColumn<QByteArray>("reason"); // in the fault report
 
-    const CertificateAuthority::Issued forName = m_authority.issue("localhost", {"DNS:localhost"}, -3600, 86400);
+    const CertificateAuthority::Issued forName =
+        m_authority.issue("localhost", { "DNS:localhost" }, -3600, 86400);
     const CertificateAuthority::Issued elsewhere =
-        m_authority.issue("elsewhere.test", {"DNS:elsewhere.test", "IP:127.0.0.2"}, -3600, 86400);
-    const CertificateAuthority::Issued expired = m_authority.issue("127.0.0.1", {"IP:127.0.0.1"}, -7200, -60);
-    const CertificateAuthority::Issued selfSigned = CertificateAuthority::selfSigned("127.0.0.1", {"IP:127.0.0.1"});
+        m_authority.issue("elsewhere.test", { "DNS:elsewhere.test", "IP:127.0.0.2" }, -3600, 86400);
+    const CertificateAuthority::Issued expired =
+        m_authority.issue("127.0.0.1", { "IP:127.0.0.1" }, -7200, -60);
+    const CertificateAuthority::Issued selfSigned =
+        CertificateAuthority::selfSigned("127.0.0.1", { "IP:127.0.0.1" });
     const CertificateAuthority::Issued otherAuthority =
-        CertificateAuthority::create("Someone else").issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+        CertificateAuthority::create("Someone else")
+            .issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
     const QByteArray address("127.0.0.1");
     const QByteArray name("localhost");
 
     QTest::newRow("host name in a certificate of the CA file's authority")
         << name << forName.certificate << forName.key << m_caFile << SOAP_OK << QByteArray();
-    QTest::newRow("self-signed") << address << selfSigned.certificate << selfSigned.key << m_caFile << SOAP_SSL_ERROR
-                                 << QByteArray("self-signed certificate");
-    QTest::newRow("host name not in the certificate") << name << elsewhere.certificate << elsewhere.key << m_caFile
-                                                      << SOAP_SSL_ERROR << QByteArray("hostname mismatch");
-    QTest::newRow("address not in the certificate") << address << elsewhere.certificate << elsewhere.key << m_caFile
-                                                    << SOAP_SSL_ERROR << QByteArray("IP address mismatch");
-    QTest::newRow("expired") << address << expired.certificate << expired.key << m_caFile << SOAP_SSL_ERROR
-                             << QByteArray("certificate has expired");
+    QTest::newRow("self-signed") << address << selfSigned.certificate << selfSigned.key << m_caFile
+                                 << SOAP_SSL_ERROR << QByteArray("self-signed certificate");
+    QTest::newRow("host name not in the certificate")
+        << name << elsewhere.certificate << elsewhere.key << m_caFile << SOAP_SSL_ERROR
+        << QByteArray("hostname mismatch");
+    QTest::newRow("address not in the certificate")
+        << address << elsewhere.certificate << elsewhere.key << m_caFile << SOAP_SSL_ERROR
+        << QByteArray("IP address mismatch");
+    QTest::newRow("expired") << address << expired.certificate << expired.key << m_caFile
+                             << SOAP_SSL_ERROR << QByteArray("certificate has expired");
     QTest::newRow("private authority without the CA file")
-        << address << m_serverCertificate.certificate << m_serverCertificate.key << QByteArray() << SOAP_SSL_ERROR
-        << QByteArray("unable to get local issuer certificate");
+        << address << m_serverCertificate.certificate << m_serverCertificate.key << QByteArray()
+        << SOAP_SSL_ERROR << QByteArray("unable to get local issuer certificate");
     QTest::newRow("an authority other than the CA file's")
         << address << otherAuthority.certificate << otherAuthority.key << m_caFile << SOAP_SSL_ERROR
         << QByteArray("unable to get local issuer certificate");
-    QTest::newRow("CA file missing") << address << m_serverCertificate.certificate << m_serverCertificate.key
-                                     << QFile::encodeName(m_tlsDir.filePath("missing.pem")) << SOAP_SSL_ERROR
-                                     << QByteArray("Can't read CA PEM file");
+    QTest::newRow("CA file missing")
+        << address << m_serverCertificate.certificate << m_serverCertificate.key
+        << QFile::encodeName(m_tlsDir.filePath("missing.pem")) << SOAP_SSL_ERROR
+        << QByteArray("Can't read CA PEM file");
 }
 
 void TestLoginProxy::tlsCertificates()
@@ -771,7 +850,8 @@ void TestLoginProxy::tlsCertificates()
 
     if (result == SOAP_OK) {
         QVERIFY(peer.waitForRequests(1, 5000));
-        QVERIFY(peer.requests().first().startsWith("POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: localhost:"));
+        QVERIFY(peer.requests().first().startsWith(
+            "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: localhost:"));
         return;
     }
     const QByteArray report = faultReport(proxy);
@@ -811,7 +891,8 @@ void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
             qputenv("SSL_CERT_FILE", previousStore);
     });
     const CertificateAuthority &issuer = fromSystemStore ? system : m_authority;
-    const CertificateAuthority::Issued server = issuer.issue("127.0.0.1", {"IP:127.0.0.1"}, -3600, 86400);
+    const CertificateAuthority::Issued server =
+        issuer.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     TlsFront front(server.certificate, server.key, peer.port());
     qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
@@ -826,7 +907,7 @@ void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
 // proxy's time-outs, as a silent plain-HTTP service does.
 void TestLoginProxy::tlsHandshakeKeepsTheTimeLimits()
 {
-    LoginServiceProxy::setTimeouts({2000, 2000, 300});
+    LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
     ScriptedPeer peer(ScriptedPeer::silent());
     qputenv("QUORVEL_LOGIN_HOST", "https://" + peer.hostSetting());
     LoginServiceProxy proxy;

@@ -23,7 +23,7 @@ private:
     struct Call
     {
         LoginCall call;
-        QJsonObject received;   // the arguments as the service read them
+        QJsonObject received; // the arguments as the service read them
     };
     Call call(const QByteArray &account, const QByteArray &password);
 
@@ -36,11 +36,12 @@ void TestLoginServiceInterop::initTestCase()
     environment.insert("NODE_PATH", QUORVEL_INTEROP_NODE_MODULES);
     m_service.setProcessEnvironment(environment);
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_service.start(QUORVEL_NODE, {QUORVEL_INTEROP_SCRIPT, QUORVEL_LOGIN_WSDL});
+    m_service.start(QUORVEL_NODE, { QUORVEL_INTEROP_SCRIPT, QUORVEL_LOGIN_WSDL });
     QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
     QByteArray line;
     while (!line.startsWith("listening ")) {
-        QVERIFY2(m_service.waitForReadyRead(30000) || m_service.canReadLine(), "the npm service did not start");
+        QVERIFY2(m_service.waitForReadyRead(30000) || m_service.canReadLine(),
+                 "the npm service did not start");
         if (m_service.canReadLine())
             line = m_service.readLine().trimmed();
     }
@@ -54,10 +55,11 @@ void TestLoginServiceInterop::cleanupTestCase()
     qunsetenv("QUORVEL_LOGIN_HOST");
 }
 
-TestLoginServiceInterop::Call TestLoginServiceInterop::call(const QByteArray &account, const QByteArray &password)
+TestLoginServiceInterop::Call TestLoginServiceInterop::call(const QByteArray &account,
+                                                            const QByteArray &password)
 {
     LoginServiceProxy proxy;
-    Call outcome{callLogin(proxy, "", account, password), {}};
+    Call outcome { callLogin(proxy, "", account, password), {} };
     if (m_service.canReadLine() || m_service.waitForReadyRead(10000))
         outcome.received = QJsonDocument::fromJson(m_service.readLine()).object();
     return outcome;
@@ -85,7 +87,8 @@ void TestLoginServiceInterop::accountBytesArriveAsLatin1Characters()
     // "测试" in GBK; each byte travels as the Latin-1 character of the same number.
     const Call outcome = call("\xB2\xE2\xCA\xD4", "pw");
     QCOMPARE(outcome.call.result, SOAP_OK);
-    QCOMPARE(outcome.received.value("strLoginId").toString(), QStringLiteral("\u00B2\u00E2\u00CA\u00D4"));
+    QCOMPARE(outcome.received.value("strLoginId").toString(),
+             QStringLiteral("\u00B2\u00E2\u00CA\u00D4"));
 }
 
 QTEST_GUILESS_MAIN(TestLoginServiceInterop)

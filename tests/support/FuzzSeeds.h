@@ -15,7 +15,8 @@ inline void keepFuzzSeed(const char *kind, const QByteArray &bytes)
         return;
     const QDir dir(QDir(folder).filePath(QString::fromLatin1(kind)));
     dir.mkpath(QStringLiteral("."));
-    QFile file(dir.filePath(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())));
+    QFile file(dir.filePath(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())));
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
 }

@@ -24,7 +24,8 @@ std::vector<char *> pointers(const std::vector<std::string> &strings)
 
 } // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
+                           const std::vector<std::string> &environment,
                            const std::string &workingDirectory, const std::string &logPath)
 {
     // Helpers whose parent has gone come to this process rather than to init, so that stop()

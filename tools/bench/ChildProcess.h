@@ -17,8 +17,9 @@ public:
     // arguments[0] is the program's path; environment is the whole environment ("NAME=value");
     // it runs in workingDirectory; its standard output and error go to logPath (appended). Throws
     // std::runtime_error when the fork fails; a failed exec shows as an exit with status 127.
-    ChildProcess(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
-                 const std::string &workingDirectory, const std::string &logPath);
+    ChildProcess(const std::vector<std::string> &arguments,
+                 const std::vector<std::string> &environment, const std::string &workingDirectory,
+                 const std::string &logPath);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;

@@ -19,9 +19,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Variables of the user's own session that the measured programs must not see.
-const char *const kReplaced[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                                 "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL",
-                                 "SSH_AUTH_SOCK", "QT_QPA_PLATFORM"};
+const char *const kReplaced[] = { "HOME",
+                                  "XDG_CONFIG_HOME",
+                                  "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME",
+                                  "XDG_STATE_HOME",
+                                  "XDG_RUNTIME_DIR",
+                                  "DBUS_SESSION_BUS_ADDRESS",
+                                  "GNOME_KEYRING_CONTROL",
+                                  "SSH_AUTH_SOCK",
+                                  "QT_QPA_PLATFORM" };
 
 bool replaced(const char *entry)
 {
@@ -42,22 +49,23 @@ IsolatedSession::IsolatedSession(const std::string &cacheFolder)
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     m_root = pattern;
-    for (const char *folder : {"home", "config", "data", "cache", "state", "run"})
+    for (const char *folder : { "home", "config", "data", "cache", "state", "run" })
         ::mkdir(path(folder).c_str(), 0700);
     m_cache = cacheFolder.empty() ? path("cache") : cacheFolder;
 
     // A session bus with no service directories: a program that asks for the Secret Service
     // finds none instead of having the user's keyring started.
     const std::string config = path("bus.conf");
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << path("run/bus")
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><listen>unix:path="
+        << path("run/bus")
+        << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/></policy></busconfig>\n";
     m_bus = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + config},
+        std::vector<std::string> { "/usr/bin/dbus-daemon", "--nofork", "--config-file=" + config },
         environment(), m_root, path("bus.log"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(path("run/bus"))) {
@@ -82,7 +90,8 @@ std::string IsolatedSession::path(const std::string &name) const
 std::string IsolatedSession::tail(const std::string &name, size_t bytes) const
 {
     std::ifstream file(path(name), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     return text.size() > bytes ? text.substr(text.size() - bytes) : text;
 }
 

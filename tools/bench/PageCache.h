@@ -13,8 +13,8 @@ void addMappedFiles(pid_t pid, std::set<std::string> &files);
 
 struct Residency
 {
-    long long pages = 0;      // pages of all the files
-    long long resident = 0;   // of those, still in the page cache
+    long long pages = 0; // pages of all the files
+    long long resident = 0; // of those, still in the page cache
 };
 
 // Asks the kernel to drop each file's cached pages (posix_fadvise POSIX_FADV_DONTNEED), then

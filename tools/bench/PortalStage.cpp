@@ -21,7 +21,8 @@ bool sendAll(int connection, const QByteArray &bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += n;
@@ -55,19 +56,20 @@ QByteArray statusLine(int status)
 
 QByteArray response(const QByteArray &status, const QByteArray &type, const QByteArray &body)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nCache-Control: no-store\r\n\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nCache-Control: no-store\r\n\r\n" + body;
 }
 
 } // namespace
 
 PortalStage::PortalStage(LoginReply loginReply, Page page)
-    : m_loginReply(std::move(loginReply)), m_page(std::move(page))
+    : m_loginReply(std::move(loginReply))
+    , m_page(std::move(page))
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -147,7 +149,8 @@ bool PortalStage::answer(int connection, const QByteArray &head, const QByteArra
         return false;
     const QByteArray &method = requestLine[0];
     const QByteArray &target = requestLine[1];
-    const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+    const QByteArray path =
+        target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
     const Clock::time_point arrived = Clock::now();
 
     if (method == "POST" && path == kLoginPath) {
@@ -201,7 +204,8 @@ std::optional<PortalStage::Clock::time_point> PortalStage::pageRequested() const
     return m_pageRequested;
 }
 
-std::optional<PortalStage::Clock::time_point> PortalStage::waitForBeacon(Clock::time_point deadline) const
+std::optional<PortalStage::Clock::time_point>
+PortalStage::waitForBeacon(Clock::time_point deadline) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait_until(lock, deadline, [this] { return m_beacon.has_value(); });

@@ -41,7 +41,7 @@ std::map<pid_t, ProcessInfo> processTable()
         char state = 0;
         int parent = 0, group = 0;
         if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &group) == 3)
-            table[pid] = {pid_t(parent), pid_t(group)};
+            table[pid] = { pid_t(parent), pid_t(group) };
     }
     ::closedir(proc);
     return table;
@@ -61,7 +61,9 @@ long long pssKiB(pid_t pid)
 } // namespace
 
 ProcessTreeMemory::ProcessTreeMemory(pid_t root, std::chrono::milliseconds interval)
-    : m_root(root), m_interval(interval), m_thread(&ProcessTreeMemory::run, this)
+    : m_root(root)
+    , m_interval(interval)
+    , m_thread(&ProcessTreeMemory::run, this)
 {
 }
 
@@ -79,7 +81,7 @@ long long ProcessTreeMemory::sample(pid_t root, int *processes)
             tree.insert(pid);
     }
     // Descendants, whatever group they moved to.
-    std::vector<pid_t> pending{root};
+    std::vector<pid_t> pending { root };
     while (!pending.empty()) {
         const pid_t parent = pending.back();
         pending.pop_back();

@@ -13,7 +13,8 @@
 class ProcessTreeMemory
 {
 public:
-    explicit ProcessTreeMemory(pid_t root, std::chrono::milliseconds interval = std::chrono::milliseconds(25));
+    explicit ProcessTreeMemory(pid_t root,
+                               std::chrono::milliseconds interval = std::chrono::milliseconds(25));
     ~ProcessTreeMemory();
     ProcessTreeMemory(const ProcessTreeMemory &) = delete;
     ProcessTreeMemory &operator=(const ProcessTreeMemory &) = delete;
@@ -29,8 +30,8 @@ private:
 
     pid_t m_root;
     std::chrono::milliseconds m_interval;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<long long> m_peak{0};
-    std::atomic<int> m_peakProcesses{0};
+    std::atomic<bool> m_stopping { false };
+    std::atomic<long long> m_peak { 0 };
+    std::atomic<int> m_peakProcesses { 0 };
     std::thread m_thread;
 };

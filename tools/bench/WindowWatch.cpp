@@ -50,17 +50,19 @@ bool WindowWatch::next(XEvent *event, Clock::time_point deadline)
             XNextEvent(m_display, event);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return false;
-        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        pollfd fd { ConnectionNumber(m_display), POLLIN, 0 };
         ::poll(&fd, 1, int(left));
     }
 }
 
 std::pair<int, int> WindowWatch::screenSize() const
 {
-    return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
+    return { DisplayWidth(m_display, DefaultScreen(m_display)),
+             DisplayHeight(m_display, DefaultScreen(m_display)) };
 }
 
 void WindowWatch::discard()
@@ -76,7 +78,8 @@ std::optional<WindowWatch::Shown> WindowWatch::waitForPaintedTopLevel(Clock::tim
     XEvent event;
     while (next(&event, deadline)) {
         const Clock::time_point now = Clock::now();
-        if (event.type == MapNotify && event.xmap.event == m_root && !event.xmap.override_redirect && !shown.window) {
+        if (event.type == MapNotify && event.xmap.event == m_root && !event.xmap.override_redirect
+            && !shown.window) {
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(m_display, event.xmap.window, &attributes))
                 continue;
@@ -100,16 +103,17 @@ std::optional<WindowWatch::Shown> WindowWatch::waitForPaintedTopLevel(Clock::tim
     return std::nullopt;
 }
 
-std::optional<WindowWatch::Clock::duration> WindowWatch::ping(unsigned long window, Clock::time_point deadline)
+std::optional<WindowWatch::Clock::duration> WindowWatch::ping(unsigned long window,
+                                                              Clock::time_point deadline)
 {
     const long serial = ++m_pingSerial;
-    XEvent request{};
+    XEvent request {};
     request.xclient.type = ClientMessage;
     request.xclient.window = window;
     request.xclient.message_type = m_protocols;
     request.xclient.format = 32;
     request.xclient.data.l[0] = long(m_ping);
-    request.xclient.data.l[1] = serial;   // in place of a time stamp: tells the answers apart
+    request.xclient.data.l[1] = serial; // in place of a time stamp: tells the answers apart
     request.xclient.data.l[2] = long(window);
     const Clock::time_point sent = Clock::now();
     XSendEvent(m_display, window, False, NoEventMask, &request);
@@ -131,8 +135,8 @@ int WindowWatch::mappedTopLevels()
     if (XQueryTree(m_display, m_root, &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable
-                && !attributes.override_redirect)
+            if (XGetWindowAttributes(m_display, children[i], &attributes)
+                && attributes.map_state == IsViewable && !attributes.override_redirect)
                 ++mapped;
         }
         XFree(children);

@@ -54,7 +54,7 @@ qsizetype plainExchange(quint16 port, const QByteArray &request)
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
@@ -84,13 +84,16 @@ QByteArray attributeBomb(qsizetype totalBytes, int *attributes)
     }
     return loginResultReply("http://portal.example.com/?ver=1")
         .replace("<CheckUserRegisterCodeResponse ", "<CheckUserRegisterCodeResponse" + names + " ")
-        .replace(QByteArray("Content-Length: ") + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4),
-                 QByteArray("Content-Length: ") + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4 + names.size()));
+        .replace(
+            QByteArray("Content-Length: ")
+                + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4),
+            QByteArray("Content-Length: ")
+                + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4 + names.size()));
 }
 
 double threadCpuMs()
 {
-    timespec now{};
+    timespec now {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
@@ -98,9 +101,13 @@ double threadCpuMs()
 void hostileReplyCost()
 {
     std::printf("hostile replies, CPU time of the call (target under 1000 ms each):\n");
-    const struct { const char *name; qsizetype bytes; } bombs[] = {
-        {"attribute bomb at the size limit", qsizetype(LoginServiceProxy::kMaxReplyBytes)},
-        {"attribute bomb of 1 MiB", 1 << 20},
+    const struct
+    {
+        const char *name;
+        qsizetype bytes;
+    } bombs[] = {
+        { "attribute bomb at the size limit", qsizetype(LoginServiceProxy::kMaxReplyBytes) },
+        { "attribute bomb of 1 MiB", 1 << 20 },
     };
     for (const auto &bomb : bombs) {
         int attributes = 0;
@@ -112,7 +119,8 @@ void hostileReplyCost()
         const double start = threadCpuMs();
         const int result = loginCall(proxy, response);
         std::printf("  %-34s %8lld bytes, %6d attributes: result %d, %8.1f ms\n", bomb.name,
-                    static_cast<long long>(reply.size()), attributes, result, threadCpuMs() - start);
+                    static_cast<long long>(reply.size()), attributes, result,
+                    threadCpuMs() - start);
     }
 }
 
@@ -142,20 +150,23 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "login_bench: proxy exchange %d failed\n", i);
             return 1;
         }
-        proxyTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        proxyTimes.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
 
         start = Clock::now();
         if (plainExchange(peer.port(), request) != replySize) {
             std::fprintf(stderr, "login_bench: plain exchange %d failed\n", i);
             return 1;
         }
-        plainTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        plainTimes.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
 
     const double proxy = median(proxyTimes);
     const double plain = median(plainTimes);
-    std::printf("login exchanges on loopback: %d each, request %lld bytes, reply %lld bytes\n", exchanges,
-                static_cast<long long>(request.size()), static_cast<long long>(replySize));
+    std::printf("login exchanges on loopback: %d each, request %lld bytes, reply %lld bytes\n",
+                exchanges, static_cast<long long>(request.size()),
+                static_cast<long long>(replySize));
     std::printf("proxy median:        %8.1f us\n", proxy);
     std::printf("plain socket median: %8.1f us\n", plain);
     std::printf("ratio:               %8.2f (target at most 1.50)\n", proxy / plain);

@@ -63,13 +63,14 @@ const char kPassword[] = "bench-password";
 // The account and password fields of the login dialog's template, in dialog units.
 const QRect kAccountField = dialogUnitsToPixels(38, 124, 90, 15);
 const QRect kPasswordField = dialogUnitsToPixels(168, 124, 89, 15);
-const auto kSettle = std::chrono::seconds(1);   // the portal stays open this long after its paint
+const auto kSettle = std::chrono::seconds(1); // the portal stays open this long after its paint
 const auto kTimeLimit = std::chrono::seconds(60);
 
 // After the page's load event, from the second animation frame on.
-const QByteArray kBeacon = "<script>addEventListener('load', function () { requestAnimationFrame(function () {"
-                           " requestAnimationFrame(function () { new Image().src = '"
-                           + QByteArray(PortalStage::BeaconPath) + "?' + Date.now(); }); }); });</script>";
+const QByteArray kBeacon =
+    "<script>addEventListener('load', function () { requestAnimationFrame(function () {"
+    " requestAnimationFrame(function () { new Image().src = '"
+    + QByteArray(PortalStage::BeaconPath) + "?' + Date.now(); }); }); });</script>";
 
 double milliseconds(Clock::duration d)
 {
@@ -99,7 +100,8 @@ class Bench
 public:
     explicit Bench(const Options &options)
         : m_options(options)
-        , m_stage([this] { return loginReply(); }, [this](const QByteArray &target) { return page(target); })
+        , m_stage([this] { return loginReply(); },
+                  [this](const QByteArray &target) { return page(target); })
     {
         QString error;
         if (!m_accounts.load(QStringLiteral(QUORVEL_DEMO_ACCOUNTS), &error))
@@ -118,14 +120,16 @@ private:
     // A fresh address for every login: its ticket is good once, for a short while.
     QByteArray address() const
     {
-        return m_site->homeAddress(QString::fromLatin1(kAccount), QDateTime::currentSecsSinceEpoch());
+        return m_site->homeAddress(QString::fromLatin1(kAccount),
+                                   QDateTime::currentSecsSinceEpoch());
     }
     QByteArray loginReply() const { return loginResultReply(xmlEscaped(address())); }
     std::pair<int, QByteArray> page(const QByteArray &target) const
     {
-        PortalSite::Page page = m_site->page({"GET", target, {}, {}}, QDateTime::currentSecsSinceEpoch());
+        PortalSite::Page page =
+            m_site->page({ "GET", target, {}, {} }, QDateTime::currentSecsSinceEpoch());
         const qsizetype body = page.body.lastIndexOf("</body>");
-        return {page.status, body < 0 ? page.body + kBeacon : page.body.insert(body, kBeacon)};
+        return { page.status, body < 0 ? page.body + kBeacon : page.body.insert(body, kBeacon) };
     }
     // The address as Quorvel opens it: its version rewritten to the client's.
     QByteArray openedAddress() const
@@ -135,26 +139,30 @@ private:
         PortalAddress::setClientVersion(buffer);
         return buffer;
     }
-    void record(Figures &figures, const char *name, Clock::time_point from, const std::optional<Clock::time_point> &page,
-                Clock::time_point painted, long long peakKiB, int processes, bool counted);
+    void record(Figures &figures, const char *name, Clock::time_point from,
+                const std::optional<Clock::time_point> &page, Clock::time_point painted,
+                long long peakKiB, int processes, bool counted);
 
     Options m_options;
     AccountBook m_accounts;
     PortalStage m_stage;
     std::unique_ptr<PortalSite> m_site;
     WindowWatch m_watch;
-    std::unique_ptr<IsolatedSession> m_caches;   // holds Quorvel's caches across its runs
+    std::unique_ptr<IsolatedSession> m_caches; // holds Quorvel's caches across its runs
     Figures m_quorvel, m_chromium;
 };
 
-void Bench::record(Figures &figures, const char *name, Clock::time_point from, const std::optional<Clock::time_point> &page,
-                   Clock::time_point painted, long long peakKiB, int processes, bool counted)
+void Bench::record(Figures &figures, const char *name, Clock::time_point from,
+                   const std::optional<Clock::time_point> &page, Clock::time_point painted,
+                   long long peakKiB, int processes, bool counted)
 {
     const double total = milliseconds(painted - from);
     const double toPage = page ? milliseconds(*page - from) : 0;
     const double peakMiB = double(peakKiB) / 1024;
-    std::printf("  %-9s %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB in %d processes%s\n",
-                name, total, toPage, total - toPage, peakMiB, processes, counted ? "" : "  [warm-up, not counted]");
+    std::printf(
+        "  %-9s %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB in %d processes%s\n",
+        name, total, toPage, total - toPage, peakMiB, processes,
+        counted ? "" : "  [warm-up, not counted]");
     std::fflush(stdout);
     if (!counted)
         return;
@@ -171,11 +179,13 @@ bool Bench::runQuorvel(bool counted)
     const std::string host = "127.0.0.1:" + std::to_string(m_stage.port());
     m_stage.reset();
     m_watch.discard();
-    ChildProcess quorvel({folder + "/Quorvel"},
-                         session.environment({"QUORVEL_LOGIN_HOST=" + host, "QUORVEL_PORTAL_HOST=" + host}), folder,
-                         session.path("quorvel.log"));
+    ChildProcess quorvel(
+        { folder + "/Quorvel" },
+        session.environment({ "QUORVEL_LOGIN_HOST=" + host, "QUORVEL_PORTAL_HOST=" + host }),
+        folder, session.path("quorvel.log"));
     ProcessTreeMemory memory(quorvel.pid());
-    const std::optional<WindowWatch::Shown> dialog = m_watch.waitForPaintedTopLevel(quorvel.started() + kTimeLimit);
+    const std::optional<WindowWatch::Shown> dialog =
+        m_watch.waitForPaintedTopLevel(quorvel.started() + kTimeLimit);
     if (!dialog) {
         std::fprintf(stderr, "portal_bench: Quorvel showed no login dialog; its output:\n%s\n",
                      session.tail("quorvel.log").c_str());
@@ -187,46 +197,59 @@ bool Bench::runQuorvel(bool counted)
     // every argument after it as text.)
     const std::string window = std::to_string(dialog->window);
     auto typeInto = [&](const QRect &field, const char *text) {
-        return std::vector<std::string>{kXdotool, "mousemove", "--window", window, "--sync",
-                                        std::to_string(field.center().x()), std::to_string(field.center().y()),
-                                        "click", "1", "type", text};
+        return std::vector<std::string> { kXdotool,
+                                          "mousemove",
+                                          "--window",
+                                          window,
+                                          "--sync",
+                                          std::to_string(field.center().x()),
+                                          std::to_string(field.center().y()),
+                                          "click",
+                                          "1",
+                                          "type",
+                                          text };
     };
-    for (const std::vector<std::string> &action : {typeInto(kAccountField, kAccount), typeInto(kPasswordField, kPassword),
-                                                   std::vector<std::string>{kXdotool, "key", "Return"}}) {
+    for (const std::vector<std::string> &action :
+         { typeInto(kAccountField, kAccount), typeInto(kPasswordField, kPassword),
+           std::vector<std::string> { kXdotool, "key", "Return" } }) {
         ChildProcess user(action, session.environment(), folder, session.path("xdotool.log"));
         if (!user.waitForExit(std::chrono::seconds(30)) || user.status() != 0) {
-            std::fprintf(stderr, "portal_bench: typing into the login dialog failed (xdotool):\n%s\n",
+            std::fprintf(stderr,
+                         "portal_bench: typing into the login dialog failed (xdotool):\n%s\n",
                          session.tail("xdotool.log").c_str());
             return false;
         }
     }
 
-    const std::optional<Clock::time_point> painted = m_stage.waitForBeacon(Clock::now() + kTimeLimit);
+    const std::optional<Clock::time_point> painted =
+        m_stage.waitForBeacon(Clock::now() + kTimeLimit);
     const std::optional<Clock::time_point> replied = m_stage.loginReplySent();
     if (!painted || !replied) {
         std::fprintf(stderr, "portal_bench: Quorvel %s; its output:\n%s\n",
-                     replied ? "did not paint the portal page" : "did not log in", session.tail("quorvel.log").c_str());
+                     replied ? "did not paint the portal page" : "did not log in",
+                     session.tail("quorvel.log").c_str());
         return false;
     }
     std::this_thread::sleep_for(kSettle);
     int processes = 0;
     const long long peak = memory.stop(&processes);
     quorvel.stop();
-    record(m_quorvel, "Quorvel", *replied, m_stage.pageRequested(), *painted, peak, processes, counted);
+    record(m_quorvel, "Quorvel", *replied, m_stage.pageRequested(), *painted, peak, processes,
+           counted);
     return true;
 }
 
 bool Bench::runChromium(bool counted)
 {
     IsolatedSession session;
-    std::vector<std::string> arguments{kChromium,
-                                       "--headless",
-                                       "--disable-gpu",
-                                       "--no-first-run",
-                                       "--disable-background-networking",
-                                       "--disable-component-update",
-                                       "--disable-sync",
-                                       "--user-data-dir=" + session.path("chromium")};
+    std::vector<std::string> arguments { kChromium,
+                                         "--headless",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + session.path("chromium") };
     // The page gets as much room as in Quorvel's maximised window.
     const auto [width, height] = m_watch.screenSize();
     arguments.push_back("--window-size=" + std::to_string(width) + ',' + std::to_string(height));
@@ -235,11 +258,14 @@ bool Bench::runChromium(bool counted)
         arguments.push_back("--no-sandbox");
     arguments.push_back(openedAddress().toStdString());
     m_stage.reset();
-    ChildProcess chromium(arguments, session.environment(), session.path("home"), session.path("chromium.log"));
+    ChildProcess chromium(arguments, session.environment(), session.path("home"),
+                          session.path("chromium.log"));
     ProcessTreeMemory memory(chromium.pid());
-    const std::optional<Clock::time_point> painted = m_stage.waitForBeacon(chromium.started() + kTimeLimit);
+    const std::optional<Clock::time_point> painted =
+        m_stage.waitForBeacon(chromium.started() + kTimeLimit);
     if (!painted) {
-        std::fprintf(stderr, "portal_bench: Chromium did not paint the portal page; its output:\n%s\n",
+        std::fprintf(stderr,
+                     "portal_bench: Chromium did not paint the portal page; its output:\n%s\n",
                      session.tail("chromium.log").c_str());
         return false;
     }
@@ -247,7 +273,8 @@ bool Bench::runChromium(bool counted)
     int processes = 0;
     const long long peak = memory.stop(&processes);
     chromium.stop();
-    record(m_chromium, "Chromium", chromium.started(), m_stage.pageRequested(), *painted, peak, processes, counted);
+    record(m_chromium, "Chromium", chromium.started(), m_stage.pageRequested(), *painted, peak,
+           processes, counted);
     return true;
 }
 
@@ -256,12 +283,16 @@ void Bench::report() const
     const double quorvel = median(m_quorvel.total), chromium = median(m_chromium.total);
     const double quorvelPeak = median(m_quorvel.peakMiB), chromiumPeak = median(m_chromium.peakMiB);
     std::printf("medians, Quorvel from the login reply, Chromium from its start:\n");
-    std::printf("  Quorvel  %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n", quorvel,
-                median(m_quorvel.toPage), median(m_quorvel.pageToPaint), quorvelPeak);
-    std::printf("  Chromium %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n", chromium,
-                median(m_chromium.toPage), median(m_chromium.pageToPaint), chromiumPeak);
-    std::printf("ratio, login reply to portal painted: %.2f (target at most 1.00)\n", quorvel / chromium);
-    std::printf("ratio, peak memory with the portal:   %.2f (target at most 1.20)\n", quorvelPeak / chromiumPeak);
+    std::printf(
+        "  Quorvel  %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n",
+        quorvel, median(m_quorvel.toPage), median(m_quorvel.pageToPaint), quorvelPeak);
+    std::printf(
+        "  Chromium %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n",
+        chromium, median(m_chromium.toPage), median(m_chromium.pageToPaint), chromiumPeak);
+    std::printf("ratio, login reply to portal painted: %.2f (target at most 1.00)\n",
+                quorvel / chromium);
+    std::printf("ratio, peak memory with the portal:   %.2f (target at most 1.20)\n",
+                quorvelPeak / chromiumPeak);
 }
 
 Options parse(int argc, char **argv)
@@ -293,9 +324,11 @@ int main(int argc, char **argv)
     try {
         const Options options = parse(argc, argv);
         Bench bench(options);
-        std::printf("login reply to portal painted, and peak memory: %d rounds (the first not counted), "
-                    "login dialog up %d ms before typing, Quorvel from %s, its caches %s\n", options.rounds,
-                    options.dwellMs, options.quorvel.c_str(), options.warmCaches ? "kept between runs" : "fresh every run");
+        std::printf(
+            "login reply to portal painted, and peak memory: %d rounds (the first not counted), "
+            "login dialog up %d ms before typing, Quorvel from %s, its caches %s\n",
+            options.rounds, options.dwellMs, options.quorvel.c_str(),
+            options.warmCaches ? "kept between runs" : "fresh every run");
         for (int round = 0; round < options.rounds; ++round) {
             const bool quorvelFirst = round % 2 == 0;
             const bool counted = round > 0;

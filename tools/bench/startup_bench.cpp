@@ -62,8 +62,8 @@ struct Samples
 struct Program
 {
     const char *name;
-    std::string path;         // the program, or the folder to copy when copyFolder
-    bool copyFolder;          // Quorvel runs from a copy of its folder, with the session's own files
+    std::string path; // the program, or the folder to copy when copyFolder
+    bool copyFolder; // Quorvel runs from a copy of its folder, with the session's own files
     Samples warm, cold;
 };
 
@@ -72,20 +72,22 @@ struct Run
     bool cold = false;
     bool counted = true;
     int watchMs = 2500;
-    std::set<std::string> *mappedFiles = nullptr;   // the files every program maps, collected here
-    PageCache::Residency *residency = nullptr;      // after the drop, for a cold run
+    std::set<std::string> *mappedFiles = nullptr; // the files every program maps, collected here
+    PageCache::Residency *residency = nullptr; // after the drop, for a cold run
 };
 
 // Pings the window's event loop back to back until the watch ends: the longest answer of all,
 // and of those sent from 300 ms after the first paint on.
-std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Shown &shown, int watchMs)
+std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Shown &shown,
+                                      int watchMs)
 {
     const auto late = shown.painted + std::chrono::milliseconds(300);
     const auto end = shown.painted + std::chrono::milliseconds(watchMs);
     double longest = 0, longestLate = 0;
     while (Clock::now() < end) {
         const Clock::time_point sent = Clock::now();
-        const std::optional<Clock::duration> answer = watch.ping(shown.window, sent + std::chrono::seconds(10));
+        const std::optional<Clock::duration> answer =
+            watch.ping(shown.window, sent + std::chrono::seconds(10));
         const double ms = answer ? milliseconds(*answer) : 10000.0;
         longest = std::max(longest, ms);
         if (sent >= late)
@@ -94,7 +96,7 @@ std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Sho
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return {longest, longestLate};
+    return { longest, longestLate };
 }
 
 bool runOnce(WindowWatch &watch, Program &program, const Run &run)
@@ -107,8 +109,9 @@ bool runOnce(WindowWatch &watch, Program &program, const Run &run)
         *run.residency = PageCache::drop(*run.mappedFiles);
 
     watch.discard();
-    ChildProcess child({executable}, session.environment(), folder, session.path("program.log"));
-    const std::optional<WindowWatch::Shown> shown = watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
+    ChildProcess child({ executable }, session.environment(), folder, session.path("program.log"));
+    const std::optional<WindowWatch::Shown> shown =
+        watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
     std::pair<double, double> stalls;
     if (shown)
         stalls = watchStalls(watch, *shown, run.watchMs);
@@ -126,9 +129,10 @@ bool runOnce(WindowWatch &watch, Program &program, const Run &run)
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
-    std::printf("  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
-                program.name, mapped, painted, stalls.first, stalls.second, shown->width, shown->height,
-                run.counted ? "" : "  [warm-up, not counted]");
+    std::printf(
+        "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
+        program.name, mapped, painted, stalls.first, stalls.second, shown->width, shown->height,
+        run.counted ? "" : "  [warm-up, not counted]");
     if (run.cold && run.residency->pages)
         std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
                     100.0 * double(run.residency->resident) / double(run.residency->pages));
@@ -158,10 +162,11 @@ void report(const char *variant, const std::vector<Program> &programs)
     std::printf("%s: medians (smallest-largest):\n", variant);
     for (const Program &program : programs) {
         const Samples &s = std::string(variant) == "warm" ? program.warm : program.cold;
-        std::printf("  %-22s painted %7.1f ms (%.1f-%.1f)  longest stall %6.1f ms (worst %.1f), after 300 ms %6.1f ms "
-                    "(worst %.1f)\n",
-                    program.name, median(s.painted), smallest(s.painted), largest(s.painted), median(s.stall),
-                    largest(s.stall), median(s.lateStall), largest(s.lateStall));
+        std::printf(
+            "  %-22s painted %7.1f ms (%.1f-%.1f)  longest stall %6.1f ms (worst %.1f), after 300 ms %6.1f ms "
+            "(worst %.1f)\n",
+            program.name, median(s.painted), smallest(s.painted), largest(s.painted),
+            median(s.stall), largest(s.stall), median(s.lateStall), largest(s.lateStall));
     }
 }
 
@@ -206,13 +211,16 @@ int main(int argc, char **argv)
     try {
         const Options options = parse(argc, argv);
         WindowWatch watch;
-        std::vector<Program> programs{{"reference", options.reference, false, {}, {}},
-                                      {"bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {}},
-                                      {"Quorvel", options.quorvel, true, {}, {}}};
+        std::vector<Program> programs {
+            { "reference", options.reference, false, {}, {} },
+            { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {} },
+            { "Quorvel", options.quorvel, true, {}, {} }
+        };
         std::set<std::string> mappedFiles;
         PageCache::Residency residency;
-        std::printf("start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
-                    options.rounds, options.coldRounds, options.reference.c_str());
+        std::printf(
+            "start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
+            options.rounds, options.coldRounds, options.reference.c_str());
         for (int round = 0; round < options.rounds + options.coldRounds; ++round) {
             Run run;
             run.cold = round >= options.rounds;
@@ -221,7 +229,8 @@ int main(int argc, char **argv)
             run.mappedFiles = &mappedFiles;
             run.residency = &residency;
             if (round == options.rounds)
-                std::printf("cold (%zu files dropped from the page cache before every start):\n", mappedFiles.size());
+                std::printf("cold (%zu files dropped from the page cache before every start):\n",
+                            mappedFiles.size());
             // A rotating order spreads any drift of the machine over all of them.
             for (size_t i = 0; i < programs.size(); ++i) {
                 if (!runOnce(watch, programs[(round + i) % programs.size()], run))
@@ -234,13 +243,15 @@ int main(int argc, char **argv)
         std::printf("ratio, bare dialog + engine to reference: warm %.2f, cold %.2f\n",
                     ratio(programs[1].warm.painted, programs[0].warm.painted),
                     ratio(programs[1].cold.painted, programs[0].cold.painted));
-        std::printf("ratio, Quorvel to reference (first paint): warm %.2f, cold %.2f (target at most 1.50)\n",
-                    ratio(programs[2].warm.painted, programs[0].warm.painted),
-                    ratio(programs[2].cold.painted, programs[0].cold.painted));
-        std::printf("Quorvel's longest stall while the dialog is up: %.1f ms warm, %.1f ms cold (target at most 100); "
-                    "from 300 ms after the first paint: %.1f ms warm, %.1f ms cold (target at most 20)\n",
-                    largest(programs[2].warm.stall), largest(programs[2].cold.stall),
-                    largest(programs[2].warm.lateStall), largest(programs[2].cold.lateStall));
+        std::printf(
+            "ratio, Quorvel to reference (first paint): warm %.2f, cold %.2f (target at most 1.50)\n",
+            ratio(programs[2].warm.painted, programs[0].warm.painted),
+            ratio(programs[2].cold.painted, programs[0].cold.painted));
+        std::printf(
+            "Quorvel's longest stall while the dialog is up: %.1f ms warm, %.1f ms cold (target at most 100); "
+            "from 300 ms after the first paint: %.1f ms warm, %.1f ms cold (target at most 20)\n",
+            largest(programs[2].warm.stall), largest(programs[2].cold.stall),
+            largest(programs[2].warm.lateStall), largest(programs[2].cold.lateStall));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;

@@ -24,7 +24,8 @@ bool isHashString(const QByteArray &hash)
         "^\\$argon2id?\\$v=19\\$m=\\d+,t=\\d+,p=\\d+\\$[A-Za-z0-9+/]{22}\\$[A-Za-z0-9+/]{43}$"));
     return hash.size() < crypto_pwhash_STRBYTES && form.match(QString::fromLatin1(hash)).hasMatch()
         && crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != -1;
 }
 
 } // namespace
@@ -79,7 +80,7 @@ bool AccountBook::parse(const QByteArray &text, QString *error)
             return fail(QStringLiteral("state must be active or lapsed"));
         if (!isHashString(fields[2]))
             return fail(QStringLiteral("not a password hash (make one with --hash-password)"));
-        accounts.insert(name, Account{state, fields[2]});
+        accounts.insert(name, Account { state, fields[2] });
     }
     m_accounts = accounts;
     return true;
@@ -96,8 +97,10 @@ bool AccountBook::admits(const QByteArray &account, const QByteArray &password) 
     const auto it = m_accounts.constFind(GbkText::toUnicode(account));
     if (it == m_accounts.constEnd())
         return false;
-    const bool matches = crypto_pwhash_str_verify(it->passwordHash.constData(), password.constData(),
-                                                  static_cast<unsigned long long>(password.size())) == 0;
+    const bool matches =
+        crypto_pwhash_str_verify(it->passwordHash.constData(), password.constData(),
+                                 static_cast<unsigned long long>(password.size()))
+        == 0;
     return matches && it->state == State::Active;
 }
 
@@ -105,8 +108,10 @@ QByteArray AccountBook::hashPassword(const QByteArray &gbkPassword)
 {
     char hash[crypto_pwhash_STRBYTES];
     if (!sodiumReady()
-        || crypto_pwhash_str(hash, gbkPassword.constData(), static_cast<unsigned long long>(gbkPassword.size()),
-                             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        || crypto_pwhash_str(hash, gbkPassword.constData(),
+                             static_cast<unsigned long long>(gbkPassword.size()),
+                             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            != 0)
         return {};
     return QByteArray(hash);
 }

@@ -13,8 +13,14 @@ namespace {
 constexpr qint64 kHour = 3600;
 constexpr qint64 kTenYears = 10 * 366 * 24 * kHour;
 
-struct BioDeleter { void operator()(BIO *bio) const { BIO_free(bio); } };
-struct ExtensionDeleter { void operator()(X509_EXTENSION *extension) const { X509_EXTENSION_free(extension); } };
+struct BioDeleter
+{
+    void operator()(BIO *bio) const { BIO_free(bio); }
+};
+struct ExtensionDeleter
+{
+    void operator()(X509_EXTENSION *extension) const { X509_EXTENSION_free(extension); }
+};
 using BioPtr = std::unique_ptr<BIO, BioDeleter>;
 
 QByteArray written(const std::function<int(BIO *)> &write)
@@ -50,38 +56,42 @@ bool addExtension(X509 *certificate, X509 *issuer, int nid, const QByteArray &va
 // A certificate for key with the given subject, signed by issuerKey as issuer (itself when
 // issuer is null); null on any failure.
 X509 *newCertificate(EVP_PKEY *key, const QByteArray &commonName, X509 *issuer, EVP_PKEY *issuerKey,
-                     bool authority, const QByteArrayList &altNames, qint64 notBefore, qint64 notAfter)
+                     bool authority, const QByteArrayList &altNames, qint64 notBefore,
+                     qint64 notAfter)
 {
     X509 *certificate = X509_new();
     unsigned char serial[16];
     BIGNUM *number = nullptr;
-    bool ok = certificate && X509_set_version(certificate, 2) == 1 && RAND_bytes(serial, sizeof serial) == 1;
+    bool ok = certificate && X509_set_version(certificate, 2) == 1
+        && RAND_bytes(serial, sizeof serial) == 1;
     if (ok) {
-        serial[0] &= 0x7F;   // a positive serial number
+        serial[0] &= 0x7F; // a positive serial number
         number = BN_bin2bn(serial, sizeof serial, nullptr);
         ok = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate));
     }
     BN_free(number);
     X509_NAME *subject = certificate ? X509_get_subject_name(certificate) : nullptr;
     ok = ok && X509_gmtime_adj(X509_getm_notBefore(certificate), long(notBefore))
-         && X509_gmtime_adj(X509_getm_notAfter(certificate), long(notAfter))
-         && X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                                       reinterpret_cast<const unsigned char *>(commonName.constData()),
-                                       int(commonName.size()), -1, 0) == 1
-         && X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : subject) == 1
-         && X509_set_pubkey(certificate, key) == 1;
+        && X509_gmtime_adj(X509_getm_notAfter(certificate), long(notAfter))
+        && X509_NAME_add_entry_by_txt(
+               subject, "CN", MBSTRING_UTF8,
+               reinterpret_cast<const unsigned char *>(commonName.constData()),
+               int(commonName.size()), -1, 0)
+            == 1
+        && X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : subject) == 1
+        && X509_set_pubkey(certificate, key) == 1;
     X509 *signer = issuer ? issuer : certificate;
     ok = ok && addExtension(certificate, signer, NID_subject_key_identifier, "hash")
-         && addExtension(certificate, signer, NID_authority_key_identifier, "keyid:always");
+        && addExtension(certificate, signer, NID_authority_key_identifier, "keyid:always");
     if (authority) {
         ok = ok && addExtension(certificate, signer, NID_basic_constraints, "critical,CA:TRUE")
-             && addExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+            && addExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         ok = ok && addExtension(certificate, signer, NID_basic_constraints, "critical,CA:FALSE")
-             && addExtension(certificate, signer, NID_key_usage, "critical,digitalSignature")
-             && addExtension(certificate, signer, NID_ext_key_usage, "serverAuth")
-             && (altNames.isEmpty()
-                 || addExtension(certificate, signer, NID_subject_alt_name, altNames.join(',')));
+            && addExtension(certificate, signer, NID_key_usage, "critical,digitalSignature")
+            && addExtension(certificate, signer, NID_ext_key_usage, "serverAuth")
+            && (altNames.isEmpty()
+                || addExtension(certificate, signer, NID_subject_alt_name, altNames.join(',')));
     }
     ok = ok && X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256()) > 0;
     if (!ok) {
@@ -107,14 +117,20 @@ QByteArray keyPemOf(EVP_PKEY *key)
 
 struct CertificateAuthority::Certificate
 {
-    explicit Certificate(X509 *certificate) : x509(certificate) {}
+    explicit Certificate(X509 *certificate)
+        : x509(certificate)
+    {
+    }
     ~Certificate() { X509_free(x509); }
     X509 *x509;
 };
 
 struct CertificateAuthority::Key
 {
-    explicit Key(EVP_PKEY *key) : pkey(key) {}
+    explicit Key(EVP_PKEY *key)
+        : pkey(key)
+    {
+    }
     ~Key() { EVP_PKEY_free(pkey); }
     EVP_PKEY *pkey;
 };
@@ -126,12 +142,14 @@ CertificateAuthority CertificateAuthority::create(const QByteArray &commonName)
     if (!key)
         return authority;
     authority.m_key = std::make_shared<Key>(key);
-    if (X509 *certificate = newCertificate(key, commonName, nullptr, nullptr, true, {}, -kHour, kTenYears))
+    if (X509 *certificate =
+            newCertificate(key, commonName, nullptr, nullptr, true, {}, -kHour, kTenYears))
         authority.m_certificate = std::make_shared<Certificate>(certificate);
     return authority;
 }
 
-CertificateAuthority CertificateAuthority::fromPem(const QByteArray &certificate, const QByteArray &key)
+CertificateAuthority CertificateAuthority::fromPem(const QByteArray &certificate,
+                                                   const QByteArray &key)
 {
     CertificateAuthority authority;
     X509 *x509 = PEM_read_bio_X509(reader(certificate).get(), nullptr, nullptr, nullptr);
@@ -152,10 +170,11 @@ CertificateAuthority::Issued CertificateAuthority::selfSigned(const QByteArray &
     Key key(newKey());
     if (!key.pkey)
         return {};
-    Certificate certificate(newCertificate(key.pkey, commonName, nullptr, nullptr, false, altNames, -kHour, kTenYears));
+    Certificate certificate(
+        newCertificate(key.pkey, commonName, nullptr, nullptr, false, altNames, -kHour, kTenYears));
     if (!certificate.x509)
         return {};
-    return {certificatePemOf(certificate.x509), keyPemOf(key.pkey)};
+    return { certificatePemOf(certificate.x509), keyPemOf(key.pkey) };
 }
 
 QByteArray CertificateAuthority::certificatePem() const
@@ -168,7 +187,8 @@ QByteArray CertificateAuthority::keyPem() const
     return isValid() ? keyPemOf(m_key->pkey) : QByteArray();
 }
 
-CertificateAuthority::Issued CertificateAuthority::issue(const QByteArray &commonName, const QByteArrayList &altNames,
+CertificateAuthority::Issued CertificateAuthority::issue(const QByteArray &commonName,
+                                                         const QByteArrayList &altNames,
                                                          qint64 notBefore, qint64 notAfter) const
 {
     if (!isValid())
@@ -176,9 +196,9 @@ CertificateAuthority::Issued CertificateAuthority::issue(const QByteArray &commo
     Key key(newKey());
     if (!key.pkey)
         return {};
-    Certificate certificate(newCertificate(key.pkey, commonName, m_certificate->x509, m_key->pkey, false, altNames,
-                                           notBefore, notAfter));
+    Certificate certificate(newCertificate(key.pkey, commonName, m_certificate->x509, m_key->pkey,
+                                           false, altNames, notBefore, notAfter));
     if (!certificate.x509)
         return {};
-    return {certificatePemOf(certificate.x509), keyPemOf(key.pkey)};
+    return { certificatePemOf(certificate.x509), keyPemOf(key.pkey) };
 }

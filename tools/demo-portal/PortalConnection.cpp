@@ -28,15 +28,24 @@ constexpr unsigned int MaxXmlDepth = 32;
 QByteArray methodName(int status)
 {
     switch (status) {
-    case SOAP_POST: return "POST";
-    case SOAP_GET: return "GET";
-    case SOAP_HEAD: return "HEAD";
-    case SOAP_PUT: return "PUT";
-    case SOAP_PATCH: return "PATCH";
-    case SOAP_DEL: return "DELETE";
-    case SOAP_OPTIONS: return "OPTIONS";
-    case SOAP_CONNECT: return "CONNECT";
-    default: return {};
+    case SOAP_POST:
+        return "POST";
+    case SOAP_GET:
+        return "GET";
+    case SOAP_HEAD:
+        return "HEAD";
+    case SOAP_PUT:
+        return "PUT";
+    case SOAP_PATCH:
+        return "PATCH";
+    case SOAP_DEL:
+        return "DELETE";
+    case SOAP_OPTIONS:
+        return "OPTIONS";
+    case SOAP_CONNECT:
+        return "CONNECT";
+    default:
+        return {};
     }
 }
 
@@ -57,7 +66,9 @@ QByteArray pathOf(const char *target)
 
 } // namespace
 
-PortalConnection::PortalConnection(const PortalServer &server) : m_soap(m_service.soap), m_server(server)
+PortalConnection::PortalConnection(const PortalServer &server)
+    : m_soap(m_service.soap)
+    , m_server(server)
 {
     m_soap->user = this;
     m_soap->recv_timeout = IoTimeout;
@@ -104,8 +115,8 @@ void PortalConnection::serve(int socket)
     soap_begin(m_soap);
     if (soap_begin_recv(m_soap)) {
         answerFailedRequest();
-    } else if (soap_envelope_begin_in(m_soap) || soap_recv_header(m_soap) || soap_body_begin_in(m_soap)
-               || m_service.dispatch()) {
+    } else if (soap_envelope_begin_in(m_soap) || soap_recv_header(m_soap)
+               || soap_body_begin_in(m_soap) || m_service.dispatch()) {
         answerBadMessage();
     }
     if (m_soap->error && m_soap->error < SOAP_STOP && m_detail.isEmpty()) {
@@ -170,7 +181,8 @@ int PortalConnection::parseHeaders(struct soap *soap)
         const size_t buffered = soap->buflen - soap->bufidx;
         if (buffered > soap->length)
             soap->buflen = soap->bufidx + static_cast<size_t>(soap->length);
-        self.m_bodyLeft = buffered >= soap->length ? 0 : static_cast<size_t>(soap->length) - buffered;
+        self.m_bodyLeft =
+            buffered >= soap->length ? 0 : static_cast<size_t>(soap->length) - buffered;
         // Set here: the toolkit puts its own receiver in place as a message begins.
         if (soap->frecv != receiveBytes) {
             self.m_receiveBytes = soap->frecv;
@@ -187,7 +199,8 @@ int PortalConnection::parseHeaders(struct soap *soap)
 int PortalConnection::parseHeader(struct soap *soap, const char *key, const char *value)
 {
     // Refused before the toolkit takes it in: it reads "-1" as the largest length there is.
-    if (key && value && strcasecmp(key, "Content-Length") == 0 && !isContentLengthWithin(value, MaxRequestBytes))
+    if (key && value && strcasecmp(key, "Content-Length") == 0
+        && !isContentLengthWithin(value, MaxRequestBytes))
         return senderFault(soap, "The request is too large");
     PortalConnection &self = of(soap);
     if (soap_tag_cmp(key, "Cookie") == 0)
@@ -210,8 +223,9 @@ int PortalConnection::headPage(struct soap *soap)
 int PortalConnection::answerPage(struct soap *soap, const QByteArray &method)
 {
     PortalConnection &self = of(soap);
-    const PortalSite::Page page = self.m_server.site().page(
-        {method, soap->path, self.m_cookie, self.m_authorization}, QDateTime::currentSecsSinceEpoch());
+    const PortalSite::Page page =
+        self.m_server.site().page({ method, soap->path, self.m_cookie, self.m_authorization },
+                                  QDateTime::currentSecsSinceEpoch());
     self.m_detail = page.detail;
     return self.sendPage(page, method == "GET");
 }
@@ -222,7 +236,8 @@ int PortalConnection::sendPage(const PortalSite::Page &page, bool withBody)
     m_soap->http_content = page.contentType.constData();
     m_soap->http_extra_header = headers.isEmpty() ? nullptr : headers.constData();
     const bool failed = soap_response(m_soap, SOAP_FILE + page.status)
-        || (withBody && soap_send_raw(m_soap, page.body.constData(), static_cast<size_t>(page.body.size())))
+        || (withBody
+            && soap_send_raw(m_soap, page.body.constData(), static_cast<size_t>(page.body.size())))
         || soap_end_send(m_soap);
     // Both point into this page, which does not outlive the call.
     m_soap->http_content = nullptr;

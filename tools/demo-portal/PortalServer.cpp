@@ -24,15 +24,18 @@ constexpr int AcceptPoll = -250000;
 // TLS 1.2 or newer, no client certificate asked for.
 bool startTlsContext(soap *context, const QByteArray &serverFile)
 {
-    return soap_ssl_server_context(context, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
-                                   serverFile.constData(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
-           == SOAP_OK;
+    return soap_ssl_server_context(
+               context, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
+               serverFile.constData(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SOAP_OK;
 }
 
 } // namespace
 
 PortalServer::PortalServer(const AccountBook &accounts, RequestLog &log)
-    : m_accounts(accounts), m_log(log), m_listener(soap_new())
+    : m_accounts(accounts)
+    , m_log(log)
+    , m_listener(soap_new())
 {
     m_listener->bind_flags = SO_REUSEADDR;
     m_listener->accept_timeout = AcceptPoll;
@@ -51,10 +54,12 @@ bool PortalServer::listen(int port, QString *error)
     if (!soap_valid_socket(soap_bind(m_listener, LoopbackAddress, port, Backlog))) {
         const char *reason = soap_fault_string(m_listener);
         *error = QStringLiteral("cannot listen on %1:%2: %3")
-                     .arg(QLatin1String(LoopbackAddress)).arg(port).arg(QString::fromLocal8Bit(reason ? reason : ""));
+                     .arg(QLatin1String(LoopbackAddress))
+                     .arg(port)
+                     .arg(QString::fromLocal8Bit(reason ? reason : ""));
         return false;
     }
-    sockaddr_in bound{};
+    sockaddr_in bound {};
     socklen_t size = sizeof bound;
     getsockname(m_listener->master, reinterpret_cast<sockaddr *>(&bound), &size);
     m_port = ntohs(bound.sin_port);
@@ -94,7 +99,7 @@ bool PortalServer::startTls(soap *connection) const
 QByteArray PortalServer::origin() const
 {
     return QByteArray(m_tlsServerFile.isEmpty() ? "http://" : "https://") + LoopbackAddress + ':'
-           + QByteArray::number(m_port);
+        + QByteArray::number(m_port);
 }
 
 void PortalServer::run(const std::function<bool()> &stopRequested)

@@ -28,23 +28,26 @@ QByteArray PortalSessions::issueTicket(const QString &account, qint64 now)
     const QByteArray ticket = randomHex(16);
     const std::lock_guard<std::mutex> hold(m_lock);
     dropExpired(now);
-    m_tickets.insert(ticket, Pending{account, now + TicketLifetime});
+    m_tickets.insert(ticket, Pending { account, now + TicketLifetime });
     return ticket;
 }
 
-QByteArray PortalSessions::redeem(const QByteArray &ticket, const QString &clientVersion, qint64 now)
+QByteArray PortalSessions::redeem(const QByteArray &ticket, const QString &clientVersion,
+                                  qint64 now)
 {
     const QByteArray id = randomHex(32);
     const std::lock_guard<std::mutex> hold(m_lock);
-    const std::optional<Pending> pending = m_tickets.contains(ticket)
-        ? std::optional<Pending>(m_tickets.take(ticket)) : std::nullopt;
+    const std::optional<Pending> pending =
+        m_tickets.contains(ticket) ? std::optional<Pending>(m_tickets.take(ticket)) : std::nullopt;
     if (!pending || pending->expires <= now)
         return {};
-    m_sessions.insert(id, Entry{Session{pending->account, clientVersion}, now + SessionLifetime});
+    m_sessions.insert(id,
+                      Entry { Session { pending->account, clientVersion }, now + SessionLifetime });
     return id;
 }
 
-std::optional<PortalSessions::Session> PortalSessions::find(const QByteArray &sessionId, qint64 now) const
+std::optional<PortalSessions::Session> PortalSessions::find(const QByteArray &sessionId,
+                                                            qint64 now) const
 {
     const std::lock_guard<std::mutex> hold(m_lock);
     const auto it = m_sessions.constFind(sessionId);

@@ -25,10 +25,10 @@ struct Destination
 
 // The site's navigation bar; also the list of its static pages.
 constexpr Destination Navigation[] = {
-    {"/", "首页"},
-    {"/services", "客户服务"},
-    {"/getpwd", "找回密码"},
-    {"/contact_us", "联系客服"},
+    { "/", "首页" },
+    { "/services", "客户服务" },
+    { "/getpwd", "找回密码" },
+    { "/contact_us", "联系客服" },
 };
 
 struct StaticPage
@@ -39,10 +39,10 @@ struct StaticPage
 };
 
 constexpr StaticPage StaticPages[] = {
-    {"/", "index.html", "首页"},
-    {"/getpwd", "getpwd.html", "找回密码"},
-    {"/services", "services.html", "客户服务"},
-    {"/contact_us", "contact_us.html", "联系客服"},
+    { "/", "index.html", "首页" },
+    { "/getpwd", "getpwd.html", "找回密码" },
+    { "/services", "services.html", "客户服务" },
+    { "/contact_us", "contact_us.html", "联系客服" },
 };
 
 // The portal's own pages besides its home; each asks for a session.
@@ -52,9 +52,9 @@ constexpr char InvoicePath[] = "/portal/invoice";
 constexpr char ArchivePath[] = "/portal/archive";
 
 constexpr StaticPage PortalPages[] = {
-    {HelpPath, "help.html", "使用帮助"},
-    {ReceiptPath, "receipt.html", "订阅回执"},
-    {ArchivePath, "archive.html", "行业资料库"},
+    { HelpPath, "help.html", "使用帮助" },
+    { ReceiptPath, "receipt.html", "订阅回执" },
+    { ArchivePath, "archive.html", "行业资料库" },
 };
 
 constexpr char InvoicePeriod[] = "2026-12";
@@ -136,7 +136,8 @@ QByteArray pathOf(const QByteArray &target)
 } // namespace
 
 PortalSite::PortalSite(const AccountBook &accounts, const QByteArray &origin)
-    : m_accounts(accounts), m_origin(origin)
+    : m_accounts(accounts)
+    , m_origin(origin)
 {
 }
 
@@ -144,8 +145,8 @@ QByteArray PortalSite::homeAddress(const QString &account, qint64 loginTime)
 {
     // Older clients rewrite the address from the first "ver" they find, wherever it is, and drop
     // what follows; so the ticket, whose hex digits never spell it, comes first.
-    return m_origin + HomePath + "?ticket=" + m_sessions.issueTicket(account, loginTime) + "&ver=1&t="
-        + QByteArray::number(loginTime);
+    return m_origin + HomePath + "?ticket=" + m_sessions.issueTicket(account, loginTime)
+        + "&ver=1&t=" + QByteArray::number(loginTime);
 }
 
 QByteArray PortalSite::loggedTarget(const QByteArray &target)
@@ -165,7 +166,8 @@ PortalSite::Page PortalSite::page(const Request &request, qint64 now)
 {
     const QByteArray path = pathOf(request.target);
     const qsizetype mark = request.target.indexOf('?');
-    const QUrlQuery query(QString::fromUtf8(mark < 0 ? QByteArray() : request.target.mid(mark + 1)));
+    const QUrlQuery query(
+        QString::fromUtf8(mark < 0 ? QByteArray() : request.target.mid(mark + 1)));
 
     if (path == HomePath)
         return homePage(request, query, now);
@@ -173,8 +175,9 @@ PortalSite::Page PortalSite::page(const Request &request, qint64 now)
         if (path == page.path)
             return render(200, path, QString::fromUtf8(page.title), resource(page.fileName));
     }
-    if (path != InvoicePath && std::none_of(std::begin(PortalPages), std::end(PortalPages),
-                                            [&](const StaticPage &page) { return path == page.path; }))
+    if (path != InvoicePath
+        && std::none_of(std::begin(PortalPages), std::end(PortalPages),
+                        [&](const StaticPage &page) { return path == page.path; }))
         return notFoundPage();
     const std::optional<PortalSessions::Session> session =
         m_sessions.find(cookieValue(request.cookie, SessionCookie), now);
@@ -199,13 +202,15 @@ PortalSite::Page PortalSite::forbiddenPage() const
 PortalSite::Page PortalSite::homePage(const Request &request, const QUrlQuery &query, qint64 now)
 {
     const QString version = query.queryItemValue(QStringLiteral("ver"), QUrl::FullyDecoded);
-    const QByteArray ticket = query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded).toLatin1();
+    const QByteArray ticket =
+        query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded).toLatin1();
 
     // A ticket that is good opens a new session, also over an older one: it is the newer login.
     QByteArray newSession;
     if (request.method == "GET" && !ticket.isEmpty())
         newSession = m_sessions.redeem(ticket, version, now);
-    const QByteArray id = newSession.isEmpty() ? cookieValue(request.cookie, SessionCookie) : newSession;
+    const QByteArray id =
+        newSession.isEmpty() ? cookieValue(request.cookie, SessionCookie) : newSession;
     const std::optional<PortalSessions::Session> session = m_sessions.find(id, now);
     if (!session || !m_accounts.isActive(session->account)) {
         Page page = forbiddenPage();
@@ -215,10 +220,12 @@ PortalSite::Page PortalSite::homePage(const Request &request, const QUrlQuery &q
     }
 
     const QString shownVersion = version.isEmpty() ? session->clientVersion : version;
-    const QByteArray content = fill(resource("home.html"), {
-        {"user", html(session->account)},
-        {"ver", shownVersion.isEmpty() ? QByteArray("未知") : html(shownVersion)},
-    });
+    const QByteArray content =
+        fill(resource("home.html"),
+             {
+                 { "user", html(session->account) },
+                 { "ver", shownVersion.isEmpty() ? QByteArray("未知") : html(shownVersion) },
+             });
     Page page = render(200, HomePath, QStringLiteral("我的门户"), content);
     page.detail = accountDetail(session->account);
     if (!newSession.isEmpty()) {
@@ -232,56 +239,68 @@ PortalSite::Page PortalSite::homePage(const Request &request, const QUrlQuery &q
     return page;
 }
 
-PortalSite::Page PortalSite::portalPage(const QByteArray &path, const PortalSessions::Session &session,
+PortalSite::Page PortalSite::portalPage(const QByteArray &path,
+                                        const PortalSessions::Session &session,
                                         const Request &request) const
 {
     if (path == InvoicePath) {
         const QString period = QString::fromLatin1(InvoicePeriod);
-        Page invoice{200, invoicePdf(QStringLiteral("Corvantis 信息服务订阅发票"), {
-                                         QStringLiteral("发票号码：CV-%1-0430").arg(period),
-                                         QStringLiteral("开票日期：%1-01").arg(period),
-                                         QStringLiteral("购买方：%1").arg(session.account),
-                                         QString(),
-                                         QStringLiteral("行业资讯日报（年度订阅）      1,200.00 元"),
-                                         QStringLiteral("市场行情周报（年度订阅）        980.00 元"),
-                                         QStringLiteral("政策法规库（年度订阅）        1,500.00 元"),
-                                         QStringLiteral("企业信用查询（年度订阅）      1,000.00 元"),
-                                         QString(),
-                                         QStringLiteral("合计：人民币 4,680.00 元"),
-                                     })};
+        Page invoice { 200,
+                       invoicePdf(QStringLiteral("Corvantis 信息服务订阅发票"),
+                                  {
+                                      QStringLiteral("发票号码：CV-%1-0430").arg(period),
+                                      QStringLiteral("开票日期：%1-01").arg(period),
+                                      QStringLiteral("购买方：%1").arg(session.account),
+                                      QString(),
+                                      QStringLiteral("行业资讯日报（年度订阅）      1,200.00 元"),
+                                      QStringLiteral("市场行情周报（年度订阅）        980.00 元"),
+                                      QStringLiteral("政策法规库（年度订阅）        1,500.00 元"),
+                                      QStringLiteral("企业信用查询（年度订阅）      1,000.00 元"),
+                                      QString(),
+                                      QStringLiteral("合计：人民币 4,680.00 元"),
+                                  }) };
         invoice.contentType = "application/pdf";
         // The plain name for clients that do not read the UTF-8 one.
-        invoice.headers.append("Content-Disposition: attachment; filename=\"Corvantis-invoice-" + QByteArray(InvoicePeriod)
-                               + ".pdf\"; filename*=UTF-8''"
-                               + QStringLiteral("Corvantis发票-%1.pdf").arg(period).toUtf8().toPercentEncoding());
+        invoice.headers.append(
+            "Content-Disposition: attachment; filename=\"Corvantis-invoice-"
+            + QByteArray(InvoicePeriod) + ".pdf\"; filename*=UTF-8''"
+            + QStringLiteral("Corvantis发票-%1.pdf").arg(period).toUtf8().toPercentEncoding());
         return invoice;
     }
     if (path == ArchivePath)
         return archivePage(session, request);
     for (const StaticPage &page : PortalPages) {
         if (path == page.path) {
-            const QByteArray content = fill(resource(page.fileName), {
-                {"user", html(session.account)},
-                {"ver", session.clientVersion.isEmpty() ? QByteArray("未知") : html(session.clientVersion)},
-            });
+            const QByteArray content =
+                fill(resource(page.fileName),
+                     {
+                         { "user", html(session.account) },
+                         { "ver",
+                           session.clientVersion.isEmpty() ? QByteArray("未知")
+                                                           : html(session.clientVersion) },
+                     });
             return render(200, path, QString::fromUtf8(page.title), content);
         }
     }
     return notFoundPage();
 }
 
-PortalSite::Page PortalSite::archivePage(const PortalSessions::Session &session, const Request &request) const
+PortalSite::Page PortalSite::archivePage(const PortalSessions::Session &session,
+                                         const Request &request) const
 {
     // The archive asks the subscriber to sign in again, with the account of the session.
     QString account;
     QString password;
     if (basicCredentials(request.authorization, &account, &password) && account == session.account
         && m_accounts.admits(GbkText::fromUnicode(account), GbkText::fromUnicode(password))) {
-        const QByteArray content = fill(resource("archive.html"), {{"user", html(session.account)}});
+        const QByteArray content =
+            fill(resource("archive.html"), { { "user", html(session.account) } });
         return render(200, ArchivePath, QStringLiteral("行业资料库"), content);
     }
-    Page refused = render(401, ArchivePath, QStringLiteral("需要验证身份"), resource("archive_refused.html"));
-    refused.headers.append(QByteArray("WWW-Authenticate: Basic realm=\"") + ArchiveRealm + "\", charset=\"UTF-8\"");
+    Page refused =
+        render(401, ArchivePath, QStringLiteral("需要验证身份"), resource("archive_refused.html"));
+    refused.headers.append(QByteArray("WWW-Authenticate: Basic realm=\"") + ArchiveRealm
+                           + "\", charset=\"UTF-8\"");
     refused.detail = accountDetail(session.account)
         + (request.authorization.isEmpty() ? " sign-in=asked" : " sign-in=refused");
     return refused;
@@ -293,12 +312,15 @@ PortalSite::Page PortalSite::render(int status, const QByteArray &path, const QS
     QByteArray nav;
     for (const Destination &destination : Navigation) {
         nav += QByteArray("<a href=\"") + destination.path + '"'
-            + (path == destination.path ? " class=\"active\"" : "") + '>' + destination.label + "</a>";
+            + (path == destination.path ? " class=\"active\"" : "") + '>' + destination.label
+            + "</a>";
     }
-    return {status, fill(resource("layout.html"), {
-                            {"title", html(title)},
-                            {"style", resource("style.css")},
-                            {"nav", nav},
-                            {"content", content},
-                        })};
+    return { status,
+             fill(resource("layout.html"),
+                  {
+                      { "title", html(title) },
+                      { "style", resource("style.css") },
+                      { "nav", nav },
+                      { "content", content },
+                  }) };
 }

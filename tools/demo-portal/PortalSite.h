@@ -20,18 +20,18 @@ public:
     struct Request
     {
         QByteArray method = "GET"; // only a GET spends a ticket
-        QByteArray target;         // path and optional query
-        QByteArray cookie;         // the Cookie header, if any
-        QByteArray authorization;  // the Authorization header, if any
+        QByteArray target; // path and optional query
+        QByteArray cookie; // the Cookie header, if any
+        QByteArray authorization; // the Authorization header, if any
     };
 
     struct Page
     {
-        int status;                // HTTP status
-        QByteArray body;           // UTF-8 HTML unless contentType says otherwise
+        int status; // HTTP status
+        QByteArray body; // UTF-8 HTML unless contentType says otherwise
         QByteArray contentType = "text/html; charset=utf-8";
-        QByteArrayList headers{};  // further header lines, "Name: value"
-        QByteArray detail{};       // what the request log adds: the account, a new session
+        QByteArrayList headers {}; // further header lines, "Name: value"
+        QByteArray detail {}; // what the request log adds: the account, a new session
     };
 
     // origin: scheme, host and port that the site's own addresses start with.
@@ -54,10 +54,12 @@ public:
 
 private:
     Page homePage(const Request &request, const QUrlQuery &query, qint64 now);
-    Page portalPage(const QByteArray &path, const PortalSessions::Session &session, const Request &request) const;
+    Page portalPage(const QByteArray &path, const PortalSessions::Session &session,
+                    const Request &request) const;
     Page archivePage(const PortalSessions::Session &session, const Request &request) const;
     Page forbiddenPage() const;
-    Page render(int status, const QByteArray &path, const QString &title, const QByteArray &content) const;
+    Page render(int status, const QByteArray &path, const QString &title,
+                const QByteArray &content) const;
 
     const AccountBook &m_accounts;
     QByteArray m_origin;

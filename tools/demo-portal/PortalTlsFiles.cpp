@@ -34,14 +34,17 @@ bool writePrivate(const QString &path, const QByteArray &bytes, QString *error)
 QString PortalTlsFiles::defaultFolder()
 {
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = state.startsWith(QLatin1Char('/')) ? state : QDir::homePath() + QStringLiteral("/.local/state");
+    const QString base = state.startsWith(QLatin1Char('/'))
+        ? state
+        : QDir::homePath() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/quorvel-demo-portal");
 }
 
 bool PortalTlsFiles::prepare(const QString &folder, PortalTlsFiles *files, QString *error)
 {
     const QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+    if (!dir.mkpath(QStringLiteral("."))
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         *error = QStringLiteral("cannot make the state folder %1").arg(folder);
         return false;
     }
@@ -49,7 +52,8 @@ bool PortalTlsFiles::prepare(const QString &folder, PortalTlsFiles *files, QStri
     files->server = dir.filePath(QStringLiteral("server.pem"));
     const QString caKey = dir.filePath(QStringLiteral("ca-key.pem"));
 
-    CertificateAuthority authority = CertificateAuthority::fromPem(contents(files->caCertificate), contents(caKey));
+    CertificateAuthority authority =
+        CertificateAuthority::fromPem(contents(files->caCertificate), contents(caKey));
     if (!authority.isValid()) {
         authority = CertificateAuthority::create("Quorvel demo portal CA");
         if (!authority.isValid()) {
@@ -61,7 +65,7 @@ bool PortalTlsFiles::prepare(const QString &folder, PortalTlsFiles *files, QStri
             return false;
     }
     const CertificateAuthority::Issued server =
-        authority.issue("127.0.0.1", {"IP:127.0.0.1", "DNS:localhost"}, -kHour, kServerLifetime);
+        authority.issue("127.0.0.1", { "IP:127.0.0.1", "DNS:localhost" }, -kHour, kServerLifetime);
     if (server.certificate.isEmpty()) {
         *error = QStringLiteral("cannot issue the server certificate");
         return false;

@@ -2,15 +2,18 @@
 
 #include <QDateTime>
 
-RequestLog::RequestLog(std::FILE *out) : m_out(out)
+RequestLog::RequestLog(std::FILE *out)
+    : m_out(out)
 {
 }
 
-void RequestLog::write(const QByteArray &method, const QByteArray &target, int status, const QByteArray &detail)
+void RequestLog::write(const QByteArray &method, const QByteArray &target, int status,
+                       const QByteArray &detail)
 {
     QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + ' '
         + (method.isEmpty() ? QByteArray("-") : printable(method)) + ' '
-        + (target.isEmpty() ? QByteArray("-") : printable(target)) + ' ' + QByteArray::number(status);
+        + (target.isEmpty() ? QByteArray("-") : printable(target)) + ' '
+        + QByteArray::number(status);
     if (!detail.isEmpty())
         line += ' ' + detail;
     line += '\n';
@@ -26,7 +29,8 @@ QByteArray escaped(const QByteArray &bytes, bool keepBlanks)
     QByteArray out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < ' ' || byte >= 0x7f || (byte == ' ' && !keepBlanks) || (keepBlanks && (c == '"' || c == '%')))
+        if (byte < ' ' || byte >= 0x7f || (byte == ' ' && !keepBlanks)
+            || (keepBlanks && (c == '"' || c == '%')))
             out += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
         else
             out += c;

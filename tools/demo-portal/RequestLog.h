@@ -14,7 +14,8 @@ class RequestLog
 public:
     explicit RequestLog(std::FILE *out);
 
-    void write(const QByteArray &method, const QByteArray &target, int status, const QByteArray &detail);
+    void write(const QByteArray &method, const QByteArray &target, int status,
+               const QByteArray &detail);
 
     static QByteArray printable(const QByteArray &bytes);
     static QByteArray quoted(const QByteArray &text); // between double quotes, blanks kept

@@ -26,7 +26,7 @@ namespace {
 // Reads one line from standard input, without echo when a person types it at a terminal.
 std::string readPassword()
 {
-    termios saved{};
+    termios saved {};
     const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
         std::fputs("Password: ", stderr);
@@ -48,7 +48,8 @@ std::string readPassword()
 int hashPassword()
 {
     const std::string password = readPassword();
-    const QByteArray hash = AccountBook::hashPassword(GbkText::fromUnicode(QString::fromStdString(password)));
+    const QByteArray hash =
+        AccountBook::hashPassword(GbkText::fromUnicode(QString::fromStdString(password)));
     if (hash.isEmpty()) {
         std::fputs("quorvel-demo-portal: cannot hash the password\n", stderr);
         return 1;
@@ -75,34 +76,39 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-demo-portal"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Demo portal for Quorvel on 127.0.0.1: the login service at %1 and the portal web site.\n"
-        "Prints \"listening on http://127.0.0.1:PORT\" (https with --tls) once it accepts connections, then one line "
-        "per request: time, method, target, status and, for a login, the account and the kind of "
-        "reply. SIGTERM or SIGINT stops it.")
-                                         .arg(QLatin1String(PortalServer::LoginPath)));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Demo portal for Quorvel on 127.0.0.1: the login service at %1 and the portal web site.\n"
+            "Prints \"listening on http://127.0.0.1:PORT\" (https with --tls) once it accepts connections, then one line "
+            "per request: time, method, target, status and, for a login, the account and the kind of "
+            "reply. SIGTERM or SIGINT stops it.")
+            .arg(QLatin1String(PortalServer::LoginPath)));
     parser.addHelpOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("Port on 127.0.0.1 (default %1; 0 takes a free port).").arg(PortalServer::DefaultPort),
+        QStringLiteral("Port on 127.0.0.1 (default %1; 0 takes a free port).")
+            .arg(PortalServer::DefaultPort),
         QStringLiteral("port"), QString::number(PortalServer::DefaultPort));
     const QCommandLineOption accountsOption(
         QStringLiteral("accounts"),
         QStringLiteral("Account file (default: quorvel-demo-portal.accounts beside the program)."),
         QStringLiteral("file"),
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quorvel-demo-portal.accounts")));
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("quorvel-demo-portal.accounts")));
     const QCommandLineOption hashOption(
         QStringLiteral("hash-password"),
-        QStringLiteral("Read a password from standard input, print its hash for the account file, and exit."));
+        QStringLiteral(
+            "Read a password from standard input, print its hash for the account file, and exit."));
     const QCommandLineOption tlsOption(
         QStringLiteral("tls"),
-        QStringLiteral("Serve https: with a certificate authority of its own (made once in the state "
-                       "folder; its path is printed at start) and a server certificate it issues."));
-    const QCommandLineOption stateOption(
-        QStringLiteral("state"),
-        QStringLiteral("State folder for --tls (default: %1).").arg(PortalTlsFiles::defaultFolder()),
-        QStringLiteral("folder"), PortalTlsFiles::defaultFolder());
-    parser.addOptions({portOption, accountsOption, hashOption, tlsOption, stateOption});
+        QStringLiteral(
+            "Serve https: with a certificate authority of its own (made once in the state "
+            "folder; its path is printed at start) and a server certificate it issues."));
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("State folder for --tls (default: %1).")
+                                             .arg(PortalTlsFiles::defaultFolder()),
+                                         QStringLiteral("folder"), PortalTlsFiles::defaultFolder());
+    parser.addOptions({ portOption, accountsOption, hashOption, tlsOption, stateOption });
     parser.process(app);
 
     if (parser.isSet(hashOption))
@@ -111,7 +117,8 @@ int main(int argc, char *argv[])
     bool portIsNumber = false;
     const int port = parser.value(portOption).toInt(&portIsNumber);
     if (!portIsNumber || port < 0 || port > 65535) {
-        std::fprintf(stderr, "quorvel-demo-portal: not a port: %s\n", qPrintable(parser.value(portOption)));
+        std::fprintf(stderr, "quorvel-demo-portal: not a port: %s\n",
+                     qPrintable(parser.value(portOption)));
         return 2;
     }
 
@@ -145,7 +152,7 @@ int main(int argc, char *argv[])
     std::printf("listening on %s\n", server.origin().constData());
     std::fflush(stdout);
     server.run([&stopSignals] {
-        const timespec noWait{};
+        const timespec noWait {};
         return sigtimedwait(&stopSignals, nullptr, &noWait) > 0;
     });
     return 0;
