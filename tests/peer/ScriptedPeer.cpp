@@ -1,8 +1,8 @@
 #include "ScriptedPeer.h"
 
 #include "FuzzSeeds.h"
+#include "LoopbackListener.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -113,21 +113,9 @@ ScriptedPeer::ScriptedPeer(Answer answer)
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
 
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listener = listenOnLoopback(&m_port, 64);
     if (m_listener < 0)
-        fail("socket");
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        fail("bind");
-    if (::listen(m_listener, 64) != 0)
         fail("listen");
-    socklen_t length = sizeof address;
-    if (::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        fail("getsockname");
-    m_port = ntohs(address.sin_port);
 
     m_acceptor = std::thread([this] { acceptLoop(); });
 }

@@ -1,5 +1,7 @@
 #include "TlsFront.h"
 
+#include "LoopbackListener.h"
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -27,23 +29,6 @@ namespace {
 [[noreturn]] void fail(const char *what)
 {
     qFatal("TlsFront: %s: %s", what, std::strerror(errno));
-}
-
-int listenOnLoopback(quint16 *port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0)
-        fail("socket");
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener, 16) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        fail("listen");
-    *port = ntohs(address.sin_port);
-    return listener;
 }
 
 int connectToLoopback(quint16 port)
@@ -144,7 +129,9 @@ TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, q
         fail("pipe");
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
-    m_listener = listenOnLoopback(&m_port);
+    m_listener = listenOnLoopback(&m_port, 16);
+    if (m_listener < 0)
+        fail("listen");
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
