@@ -1,5 +1,7 @@
 #include "PortalStage.h"
 
+#include "LoopbackListener.h"
+
 #include "PortalSite.h"
 
 #include <QList>
@@ -66,20 +68,9 @@ PortalStage::PortalStage(LoginReply loginReply, Page page)
     : m_loginReply(std::move(loginReply))
     , m_page(std::move(page))
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 64) != 0
-        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ::close(m_listener);
+    m_listener = listenOnLoopback(&m_port, 64);
+    if (m_listener < 0)
         throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    m_port = ntohs(address.sin_port);
     m_acceptor = std::thread(&PortalStage::acceptLoop, this);
 }
 
