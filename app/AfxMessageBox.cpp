@@ -7,7 +7,7 @@
 
 void AfxMessageBox(const QString &text)
 {
-    OwnedMessageBox box(QMessageBox::Warning, QString::fromUtf8(Strings::ProductName), text,
+    OwnedMessageBox box(QMessageBox::Warning, fixedText(Strings::ProductName), text,
                         QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

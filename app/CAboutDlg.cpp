@@ -14,7 +14,7 @@ CAboutDlg::CAboutDlg(QWidget *parent)
                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
-    setWindowTitle(QString::fromUtf8(Strings::ProductName));
+    setWindowTitle(fixedText(Strings::ProductName));
     QFont dialogFont = font();
     dialogFont.setPointSize(9);
     setFont(dialogFont);
@@ -27,19 +27,19 @@ CAboutDlg::CAboutDlg(QWidget *parent)
     const int side = qMin(iconRect.width(), iconRect.height());
     icon->setPixmap(QApplication::windowIcon().pixmap(side, side));
 
-    auto *version = new QLabel(QString::fromUtf8(Strings::AboutVersion), this);
+    auto *version = new QLabel(fixedText(Strings::AboutVersion), this);
     version->setObjectName(QStringLiteral("version"));
     version->setTextFormat(Qt::PlainText);
     version->setGeometry(dialogUnitsToPixels(40, 10, 130, 8));
 
-    auto *notice = new QLabel(QString::fromUtf8(Strings::AboutNotice), this);
+    auto *notice = new QLabel(fixedText(Strings::AboutNotice), this);
     notice->setObjectName(QStringLiteral("notice"));
     notice->setTextFormat(Qt::PlainText);
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setGeometry(dialogUnitsToPixels(40, 26, 188, 24));
 
-    auto *ok = new QPushButton(QString::fromUtf8(Strings::OkButton), this);
+    auto *ok = new QPushButton(fixedText(Strings::OkButton), this);
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setGeometry(dialogUnitsToPixels(178, 7, 50, 16));
     ok->setDefault(true);

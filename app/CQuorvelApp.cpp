@@ -56,7 +56,7 @@ bool CQuorvelApp::InitInstance()
     WinApp::InitInstance();
 
     if (!AfxSocketInit()) {
-        AfxMessageBox(QString::fromUtf8(Strings::SocketInitFailed));
+        AfxMessageBox(fixedText(Strings::SocketInitFailed));
         return false;
     }
 
@@ -77,19 +77,19 @@ bool CQuorvelApp::InitInstance()
     // The browser engine's step: only now does its start-up count, waited for if it is still
     // under way, and begun here if the dialog never showed.
     if (!browserEngine.waitUntilStarted()) {
-        AfxMessageBox(QString::fromUtf8(Strings::OleInitFailed));
+        AfxMessageBox(fixedText(Strings::OleInitFailed));
         return false;
     }
     m_browserSide = browserEngine.browserSide();
 
     // Control hosting needs nothing of its own here: the view hosts the engine directly.
 
-    SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    SetRegistryKey(fixedText(Strings::ProfileOrganization));
     LoadStdProfileSettings(4);
 
     if (!m_newDocument || !m_newFrame || !m_newView)
         return false;
-    AddDocTemplate(new SingleDocTemplate(IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate),
+    AddDocTemplate(new SingleDocTemplate(IDR_MAINFRAME, fixedText(Strings::DocTemplate),
                                          m_newDocument, m_newFrame, m_newView));
 
     CommandLineInfo cmdInfo;
@@ -100,7 +100,7 @@ bool CQuorvelApp::InitInstance()
     // Maximised whatever show state the program was started with; the centred rectangle of
     // the view's initial update stays the restored placement.
     m_pMainWnd->showMaximized();
-    m_pMainWnd->setWindowTitle(QString::fromUtf8(Strings::ProductName));
+    m_pMainWnd->setWindowTitle(fixedText(Strings::ProductName));
     return true;
 }
 

@@ -100,18 +100,17 @@ bool Document::DoFileSave()
 {
     QString path = m_strPathName;
     if (path.isEmpty()) {
-        QFileDialog dialog(QApplication::activeWindow(),
-                           QString::fromUtf8(Strings::SaveAsDialogTitle));
+        QFileDialog dialog(QApplication::activeWindow(), fixedText(Strings::SaveAsDialogTitle));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDirectory(fileDialogFolder());
-        dialog.setNameFilter(QString::fromUtf8(Strings::OpenDialogFilter));
+        dialog.setNameFilter(fixedText(Strings::OpenDialogFilter));
         dialog.selectFile(m_strTitle);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         path = dialog.selectedFiles().constFirst();
     }
     if (!OnSaveDocument(path)) {
-        AfxMessageBox(QString::fromUtf8(Strings::SaveDocumentFailed).arg(path, m_strLastError));
+        AfxMessageBox(fixedText(Strings::SaveDocumentFailed).arg(path, m_strLastError));
         return false;
     }
     SetPathName(path);

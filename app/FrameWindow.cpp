@@ -51,7 +51,7 @@ QString FrameWindow::baseTitle() const
 void FrameWindow::OnUpdateFrameTitle()
 {
     if (m_pDocument)
-        setWindowTitle(m_pDocument->GetTitle() + QString::fromUtf8(Strings::TitleSeparator)
+        setWindowTitle(m_pDocument->GetTitle() + fixedText(Strings::TitleSeparator)
                        + m_strBaseTitle);
     else
         setWindowTitle(m_strBaseTitle);

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <QStringBuilder>
+
 #include <cstdlib>
 
 namespace {

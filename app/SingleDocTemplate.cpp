@@ -30,7 +30,7 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
     if (!m_pDocument) {
         m_pDocument = m_newDocument ? m_newDocument() : nullptr;
         if (!m_pDocument) {
-            AfxMessageBox(QString::fromUtf8(Strings::CreateDocumentFailed));
+            AfxMessageBox(fixedText(Strings::CreateDocumentFailed));
             return nullptr;
         }
         m_pDocument->setParent(this);
@@ -45,7 +45,7 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
         if (!frame || !frame->LoadFrame(GetDocString(windowTitle), &context)) {
             delete frame;
             discardCreated(documentCreated, false);
-            AfxMessageBox(QString::fromUtf8(Strings::CreateDocumentFailed));
+            AfxMessageBox(fixedText(Strings::CreateDocumentFailed));
             return nullptr;
         }
         m_pFrame = frame;
@@ -62,7 +62,7 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
         if (!m_pDocument->OnOpenDocument(path)) {
             const QString reason = m_pDocument->lastError();
             discardCreated(documentCreated, frameCreated);
-            AfxMessageBox(QString::fromUtf8(Strings::OpenDocumentFailed).arg(path, reason));
+            AfxMessageBox(fixedText(Strings::OpenDocumentFailed).arg(path, reason));
             return nullptr;
         }
         m_pDocument->SetPathName(path);
@@ -98,7 +98,7 @@ void SingleDocTemplate::SetDefaultTitle(Document *document) const
 {
     QString title = GetDocString(docName);
     if (title.isEmpty())
-        title = QString::fromUtf8(Strings::UntitledDocument);
+        title = fixedText(Strings::UntitledDocument);
     document->SetTitle(title);
 }
 

@@ -17,7 +17,7 @@
 #include <QSettings>
 
 WinApp::WinApp()
-    : m_strAppTitle(QString::fromUtf8(Strings::ProductName))
+    : m_strAppTitle(fixedText(Strings::ProductName))
 {
 }
 
@@ -52,9 +52,8 @@ void WinApp::SetRegistryKey(const QString &key)
 
 void WinApp::LoadStdProfileSettings(int maxMRU)
 {
-    m_pRecentFileList =
-        std::make_unique<RecentFileList>(QString::fromUtf8(Strings::RecentFileSection),
-                                         QString::fromUtf8(Strings::RecentFileEntry), maxMRU);
+    m_pRecentFileList = std::make_unique<RecentFileList>(
+        fixedText(Strings::RecentFileSection), fixedText(Strings::RecentFileEntry), maxMRU);
     QSettings profile(m_strRegistryKey, m_strAppTitle);
     m_pRecentFileList->ReadList(profile);
 }
@@ -123,10 +122,10 @@ void WinApp::OnFileNew()
 
 void WinApp::OnFileOpen()
 {
-    QFileDialog dialog(m_pMainWnd, QString::fromUtf8(Strings::OpenDialogTitle));
+    QFileDialog dialog(m_pMainWnd, fixedText(Strings::OpenDialogTitle));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDirectory(fileDialogFolder());
-    dialog.setNameFilter(QString::fromUtf8(Strings::OpenDialogFilter));
+    dialog.setNameFilter(fixedText(Strings::OpenDialogFilter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenDocumentFile(dialog.selectedFiles().constFirst());

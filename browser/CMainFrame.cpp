@@ -83,7 +83,7 @@ int CMainFrame::OnCreate(CreateContext *context)
     if (!m_wndStatusBar->SetIndicators(kIndicators, int(std::size(kIndicators))))
         return -1;
     setStatusBar(m_wndStatusBar);
-    m_wndStatusBar->showMessage(QString::fromUtf8(Strings::IdleMessage));
+    m_wndStatusBar->showMessage(fixedText(Strings::IdleMessage));
 
     setMenuWidget(nullptr);
     createKeyTable();

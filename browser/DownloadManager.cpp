@@ -20,14 +20,14 @@ DownloadManager::DownloadManager(QObject *parent)
 void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
     const QString name = sanitizedDownloadName(download->downloadFileName(),
-                                               QString::fromUtf8(Strings::DownloadFallbackName));
+                                               fixedText(Strings::DownloadFallbackName));
     // A dialog opened on a folder that does not exist would show the current directory
     // instead: the program's, with its files.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QDir().mkpath(folder);
 
     // The request must be answered before this slot returns, so the dialog runs here.
-    QFileDialog dialog(windowOf(download), QString::fromUtf8(Strings::SaveDownloadTitle),
+    QFileDialog dialog(windowOf(download), fixedText(Strings::SaveDownloadTitle),
                        QDir(folder).filePath(name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -20,15 +20,13 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
     , m_pDownload(download)
     , m_stStatus(new QLabel(this))
     , m_wndProgress(new QProgressBar(this))
-    , m_btnCancel(new QPushButton(QString::fromUtf8(Strings::DownloadCancelButton), this))
-    , m_btnOpen(new QPushButton(QString::fromUtf8(Strings::DownloadOpenButton), this))
-    , m_btnShowInFolder(
-          new QPushButton(QString::fromUtf8(Strings::DownloadShowInFolderButton), this))
-    , m_btnClose(new QPushButton(QString::fromUtf8(Strings::CloseButton), this))
+    , m_btnCancel(new QPushButton(fixedText(Strings::DownloadCancelButton), this))
+    , m_btnOpen(new QPushButton(fixedText(Strings::DownloadOpenButton), this))
+    , m_btnShowInFolder(new QPushButton(fixedText(Strings::DownloadShowInFolderButton), this))
+    , m_btnClose(new QPushButton(fixedText(Strings::CloseButton), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(
-        QString::fromUtf8(Strings::DownloadWindowTitle).arg(download->downloadFileName()));
+    setWindowTitle(fixedText(Strings::DownloadWindowTitle).arg(download->downloadFileName()));
     setMinimumWidth(420);
     m_stStatus->setWordWrap(true);
     m_btnCancel->setObjectName(QStringLiteral("cancel"));
@@ -70,13 +68,13 @@ void DownloadWidget::updateProgress()
         const int percent = int(received * 100 / total);
         m_wndProgress->setRange(0, 100);
         m_wndProgress->setValue(percent);
-        m_stStatus->setText(QString::fromUtf8(Strings::DownloadProgressKnown)
+        m_stStatus->setText(fixedText(Strings::DownloadProgressKnown)
                                 .arg(locale.toString(received), locale.toString(total))
                                 .arg(percent));
     } else {
         m_wndProgress->setRange(0, 0);
         m_stStatus->setText(
-            QString::fromUtf8(Strings::DownloadProgressUnknown).arg(locale.toString(received)));
+            fixedText(Strings::DownloadProgressUnknown).arg(locale.toString(received)));
     }
 }
 
@@ -95,17 +93,17 @@ void DownloadWidget::onStateChanged()
         m_wndProgress->setRange(0, 100);
         m_wndProgress->setValue(100);
         m_stStatus->setText(
-            QString::fromUtf8(Strings::DownloadDone).arg(QDir::toNativeSeparators(filePath())));
+            fixedText(Strings::DownloadDone).arg(QDir::toNativeSeparators(filePath())));
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
-        m_stStatus->setText(QString::fromUtf8(Strings::DownloadCancelled));
+        m_stStatus->setText(fixedText(Strings::DownloadCancelled));
         break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
         // The engine keeps an interrupted download's bytes for a resumption this window does
         // not offer.
         QFile::remove(partialDownloadPath(filePath()));
         m_stStatus->setText(
-            QString::fromUtf8(Strings::DownloadFailed).arg(m_pDownload->interruptReasonString()));
+            fixedText(Strings::DownloadFailed).arg(m_pDownload->interruptReasonString()));
         break;
     default:
         break;

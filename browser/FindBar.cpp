@@ -20,16 +20,16 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *parent)
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     m_editText->setObjectName(QStringLiteral("findText"));
-    m_editText->setPlaceholderText(QString::fromUtf8(Strings::FindPlaceholder));
+    m_editText->setPlaceholderText(fixedText(Strings::FindPlaceholder));
     m_editText->setMinimumWidth(200);
     m_editText->installEventFilter(this);
 
     auto *previous = new QToolButton(this);
-    previous->setText(QString::fromUtf8(Strings::FindPrevious));
+    previous->setText(fixedText(Strings::FindPrevious));
     auto *next = new QToolButton(this);
-    next->setText(QString::fromUtf8(Strings::FindNext));
+    next->setText(fixedText(Strings::FindNext));
     auto *closeButton = new QToolButton(this);
-    closeButton->setText(QString::fromUtf8(Strings::CloseButton));
+    closeButton->setText(fixedText(Strings::CloseButton));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
@@ -99,9 +99,9 @@ void FindBar::showResult(const QWebEngineFindTextResult &result)
     if (m_editText->text().isEmpty())
         m_stMatches->clear();
     else if (result.numberOfMatches() == 0)
-        m_stMatches->setText(QString::fromUtf8(Strings::FindNoMatch));
+        m_stMatches->setText(fixedText(Strings::FindNoMatch));
     else
-        m_stMatches->setText(QString::fromUtf8(Strings::FindMatches)
+        m_stMatches->setText(fixedText(Strings::FindMatches)
                                  .arg(result.activeMatch())
                                  .arg(result.numberOfMatches()));
     adjustSize();

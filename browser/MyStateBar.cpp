@@ -4,7 +4,7 @@
 #include "Strings.h"
 
 namespace {
-const QString kProductName = QString::fromUtf8(Strings::ProductName);
+const QString kProductName = fixedText(Strings::ProductName);
 }
 
 MyStateBar::MyStateBar(QWidget *parent)

@@ -50,7 +50,7 @@ NotificationPopup::NotificationPopup(std::unique_ptr<QWebEngineNotification> not
     auto *origin = new QLabel(m_pNotification->origin().host(), this);
     origin->setTextFormat(Qt::PlainText);
     auto *closeButton = new QToolButton(this);
-    closeButton->setText(QString::fromUtf8(Strings::CloseButton));
+    closeButton->setText(fixedText(Strings::CloseButton));
 
     auto *top = new QHBoxLayout;
     top->addWidget(title, 1);

@@ -25,18 +25,18 @@ QString certificateProblem(const QWebEngineCertificateError &error)
 {
     switch (error.type()) {
     case QWebEngineCertificateError::CertificateCommonNameInvalid:
-        return QString::fromUtf8(Strings::CertificateCommonNameInvalid);
+        return fixedText(Strings::CertificateCommonNameInvalid);
     case QWebEngineCertificateError::CertificateDateInvalid:
-        return QString::fromUtf8(Strings::CertificateDateInvalid);
+        return fixedText(Strings::CertificateDateInvalid);
     case QWebEngineCertificateError::CertificateAuthorityInvalid:
-        return QString::fromUtf8(Strings::CertificateAuthorityInvalid);
+        return fixedText(Strings::CertificateAuthorityInvalid);
     case QWebEngineCertificateError::CertificateRevoked:
-        return QString::fromUtf8(Strings::CertificateRevoked);
+        return fixedText(Strings::CertificateRevoked);
     case QWebEngineCertificateError::CertificateWeakSignatureAlgorithm:
     case QWebEngineCertificateError::CertificateWeakKey:
-        return QString::fromUtf8(Strings::CertificateWeak);
+        return fixedText(Strings::CertificateWeak);
     default:
-        return QString::fromUtf8(Strings::CertificateOther).arg(error.description());
+        return fixedText(Strings::CertificateOther).arg(error.description());
     }
 }
 
@@ -44,21 +44,21 @@ QString permissionWhat(QWebEnginePage::Feature feature)
 {
     switch (feature) {
     case QWebEnginePage::Notifications:
-        return QString::fromUtf8(Strings::PermissionNotifications);
+        return fixedText(Strings::PermissionNotifications);
     case QWebEnginePage::Geolocation:
-        return QString::fromUtf8(Strings::PermissionLocation);
+        return fixedText(Strings::PermissionLocation);
     case QWebEnginePage::MediaAudioCapture:
-        return QString::fromUtf8(Strings::PermissionMicrophone);
+        return fixedText(Strings::PermissionMicrophone);
     case QWebEnginePage::MediaVideoCapture:
-        return QString::fromUtf8(Strings::PermissionCamera);
+        return fixedText(Strings::PermissionCamera);
     case QWebEnginePage::MediaAudioVideoCapture:
-        return QString::fromUtf8(Strings::PermissionCameraMicrophone);
+        return fixedText(Strings::PermissionCameraMicrophone);
     case QWebEnginePage::MouseLock:
-        return QString::fromUtf8(Strings::PermissionMouseLock);
+        return fixedText(Strings::PermissionMouseLock);
     case QWebEnginePage::DesktopVideoCapture:
-        return QString::fromUtf8(Strings::PermissionScreen);
+        return fixedText(Strings::PermissionScreen);
     case QWebEnginePage::DesktopAudioVideoCapture:
-        return QString::fromUtf8(Strings::PermissionScreenAudio);
+        return fixedText(Strings::PermissionScreenAudio);
     }
     return QString();
 }
@@ -68,12 +68,10 @@ QString permissionWhat(QWebEnginePage::Feature feature)
 bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
          const char *no)
 {
-    QMessageBox box(icon, QString::fromUtf8(Strings::ProductName), text, QMessageBox::NoButton,
-                    window);
+    QMessageBox box(icon, fixedText(Strings::ProductName), text, QMessageBox::NoButton, window);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *yesButton =
-        yes ? box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole) : nullptr;
-    QPushButton *noButton = box.addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
+    QPushButton *yesButton = yes ? box.addButton(fixedText(yes), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *noButton = box.addButton(fixedText(no), QMessageBox::RejectRole);
     box.setDefaultButton(noButton);
     box.setEscapeButton(noButton);
     box.exec();
@@ -142,7 +140,7 @@ void PortalPage::triggerAction(WebAction action, bool checked)
 
 bool PortalPage::mayResendForm()
 {
-    return ask(window(), QMessageBox::Question, QString::fromUtf8(Strings::RepostQuestion),
+    return ask(window(), QMessageBox::Question, fixedText(Strings::RepostQuestion),
                Strings::RepostButton, Strings::CancelButton);
 }
 
@@ -186,10 +184,9 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
 {
     const QString host = error.url().host();
-    QString text =
-        QString::fromUtf8(Strings::CertificateWarning).arg(host, certificateProblem(error));
+    QString text = fixedText(Strings::CertificateWarning).arg(host, certificateProblem(error));
     if (error.isOverridable())
-        text += QString::fromUtf8(Strings::CertificateContinueNote);
+        text += fixedText(Strings::CertificateContinueNote);
     if (ask(window(), QMessageBox::Warning, text,
             error.isOverridable() ? Strings::CertificateContinue : nullptr,
             Strings::CertificateBack)) {
@@ -202,7 +199,7 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
 
 void PortalPage::askAboutExternalLink(const QUrl &url)
 {
-    const QString text = QString::fromUtf8(Strings::ExternalLinkQuestion)
+    const QString text = fixedText(Strings::ExternalLinkQuestion)
                              .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
     if (ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton))
         QDesktopServices::openUrl(url);
@@ -225,7 +222,7 @@ void PortalPage::askAboutPermission(const QUrl &origin, QWebEnginePage::Feature 
     std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature);
     if (!answer) {
         answer = ask(window(), QMessageBox::Question,
-                     QString::fromUtf8(Strings::PermissionQuestion)
+                     fixedText(Strings::PermissionQuestion)
                          .arg(origin.toDisplayString(), permissionWhat(feature)),
                      Strings::AllowButton, Strings::DenyButton);
         PortalProfile::of(profile())->setPermission(origin, feature, *answer);

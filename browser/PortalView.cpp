@@ -123,8 +123,8 @@ void PortalView::showErrorPage()
 {
     const QByteArray savedDirectory = CurrentDirectory::get();
     if (!m_szErrorPage[0]) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(Strings::ProductName),
-                        QString::fromUtf8(Strings::ErrorPageMissing), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::NoIcon, fixedText(Strings::ProductName),
+                        fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
         box.exec();
         std::exit(0);
     }
@@ -138,7 +138,7 @@ void PortalView::NavigateErrorPage()
     // none, as plain text: the page's bytes go to it as HTML, under the page's own address.
     QFile file(QFile::decodeName(m_szErrorPage));
     if (file.open(QIODevice::ReadOnly))
-        setContent(file.readAll(), QByteArrayLiteral("text/html"), errorPageUrl());
+        setContent(file.readAll(), QStringLiteral("text/html"), errorPageUrl());
     else
         load(errorPageUrl()); // the engine reports it missing
 }
@@ -161,13 +161,13 @@ void PortalView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminat
 
 void PortalView::onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator)
 {
-    askSignIn(url, QString::fromUtf8(Strings::SignInSite).arg(url.host()), authenticator);
+    askSignIn(url, fixedText(Strings::SignInSite).arg(url.host()), authenticator);
 }
 
 void PortalView::onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator,
                                                const QString &proxyHost)
 {
-    askSignIn(url, QString::fromUtf8(Strings::SignInProxy).arg(proxyHost), authenticator);
+    askSignIn(url, fixedText(Strings::SignInProxy).arg(proxyHost), authenticator);
 }
 
 void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticator *authenticator)

@@ -14,7 +14,7 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     , m_editUser(new QLineEdit(this))
     , m_editPassword(new QLineEdit(this))
 {
-    setWindowTitle(QString::fromUtf8(Strings::SignInTitle));
+    setWindowTitle(fixedText(Strings::SignInTitle));
     setMinimumWidth(360);
     m_editUser->setObjectName(QStringLiteral("user"));
     m_editPassword->setObjectName(QStringLiteral("password"));
@@ -25,20 +25,20 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     who->setWordWrap(true);
     layout->addWidget(who);
     if (!realm.isEmpty()) {
-        auto *realmLabel = new QLabel(QString::fromUtf8(Strings::SignInRealm).arg(realm), this);
+        auto *realmLabel = new QLabel(fixedText(Strings::SignInRealm).arg(realm), this);
         realmLabel->setTextFormat(Qt::PlainText);
         realmLabel->setWordWrap(true);
         layout->addWidget(realmLabel);
     }
     auto *fields = new QFormLayout;
-    fields->addRow(QString::fromUtf8(Strings::SignInUser), m_editUser);
-    fields->addRow(QString::fromUtf8(Strings::SignInPassword), m_editPassword);
+    fields->addRow(fixedText(Strings::SignInUser), m_editUser);
+    fields->addRow(fixedText(Strings::SignInPassword), m_editPassword);
     layout->addLayout(fields);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok =
-        buttons->addButton(QString::fromUtf8(Strings::SignInButton), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QString::fromUtf8(Strings::CancelButton), QDialogButtonBox::RejectRole);
+        buttons->addButton(fixedText(Strings::SignInButton), QDialogButtonBox::AcceptRole);
+    buttons->addButton(fixedText(Strings::CancelButton), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

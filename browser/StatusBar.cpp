@@ -13,11 +13,11 @@ QString indicatorText(int id)
 {
     switch (id) {
     case ID_INDICATOR_CAPS:
-        return QString::fromUtf8(Strings::IndicatorCaps);
+        return fixedText(Strings::IndicatorCaps);
     case ID_INDICATOR_NUM:
-        return QString::fromUtf8(Strings::IndicatorNum);
+        return fixedText(Strings::IndicatorNum);
     case ID_INDICATOR_SCRL:
-        return QString::fromUtf8(Strings::IndicatorScroll);
+        return fixedText(Strings::IndicatorScroll);
     default:
         return QString();
     }

@@ -10,11 +10,11 @@
 URLDlg::URLDlg(QWidget *parent)
     : QDialog(parent)
     // Created in the template's order, which is the tab order: the edit box comes last.
-    , m_btnOK(new QPushButton(QString::fromUtf8(Strings::OkButton), this))
-    , m_btnCancel(new QPushButton(QString::fromUtf8(Strings::CancelButton), this))
+    , m_btnOK(new QPushButton(fixedText(Strings::OkButton), this))
+    , m_btnCancel(new QPushButton(fixedText(Strings::CancelButton), this))
     , m_editURL(new QLineEdit(this))
 {
-    setWindowTitle(QString::fromUtf8(Strings::AddressDialogCaption));
+    setWindowTitle(fixedText(Strings::AddressDialogCaption));
     setFixedSize(dialogUnitsToPixels(0, 0, 288, 73).size());
 
     m_btnOK->setObjectName(QStringLiteral("IDOK"));

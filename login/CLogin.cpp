@@ -49,15 +49,10 @@ bool isDialogKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
 void setProgramFilePath(char (&buffer)[256], const char *name)
 {
-    qstrncpy(buffer, (QByteArray(theApp.m_szAppDir) + name).constData(), sizeof buffer);
+    qstrncpy(buffer, QByteArray(theApp.m_szAppDir).append(name).constData(), sizeof buffer);
 }
 
 QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
@@ -71,7 +66,7 @@ QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
 QPushButton *createPageButton(QWidget *parent, const char *name, const char *label,
                               const QRect &geometry)
 {
-    auto *button = new QPushButton(text(label), parent);
+    auto *button = new QPushButton(fixedText(label), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     return button;
@@ -86,7 +81,7 @@ CLogin::CLogin(QWidget *parent)
     setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
 
     // The controls in template order, which is also the tab order.
-    m_btnLogin = new BitmapButton(text(Strings::LoginButton), this);
+    m_btnLogin = new BitmapButton(fixedText(Strings::LoginButton), this);
     m_btnLogin->setObjectName(QStringLiteral("login"));
     m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
     m_btnLogin->setAutoDefault(false);
@@ -99,9 +94,9 @@ CLogin::CLogin(QWidget *parent)
     m_stPrompt = new MyOPCStatic(this);
     m_stPrompt->setObjectName(QStringLiteral("prompt"));
     m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
-    m_stPrompt->setText(text(Strings::PromptInitial));
+    m_stPrompt->setText(fixedText(Strings::PromptInitial));
 
-    m_btnQuit = new BitmapButton(text(Strings::QuitButton), this);
+    m_btnQuit = new BitmapButton(fixedText(Strings::QuitButton), this);
     m_btnQuit->setObjectName(QStringLiteral("quit"));
     m_btnQuit->setGeometry(dialogUnitsToPixels(386, 6, 10, 10));
     m_btnQuit->setAutoDefault(false);
@@ -262,7 +257,7 @@ void CLogin::OnLogin()
     const QByteArray account = GbkText::fromUnicode(m_editAccount->text());
     const QByteArray password = GbkText::fromUnicode(m_editPassword->text());
     if (const char *rejected = ValidateLoginInput(account, password)) {
-        m_stPrompt->SetLabelText(text(rejected));
+        m_stPrompt->SetLabelText(fixedText(rejected));
         session.m_inFlight.Unlock();
         return;
     }
@@ -313,16 +308,17 @@ bool CLogin::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         m_stPrompt->SetLabelText(
-            text(watched == m_editAccount ? Strings::PromptAccount : Strings::PromptPassword));
+            fixedText(watched == m_editAccount ? Strings::PromptAccount : Strings::PromptPassword));
     } else if (event->type() == QEvent::FocusOut) {
-        m_stPrompt->SetLabelText(text(Strings::PromptWelcome));
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptWelcome));
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void CLogin::OnLoginHotItemChange(bool entering)
 {
-    m_stPrompt->SetLabelText(text(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
+    m_stPrompt->SetLabelText(
+        fixedText(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
 }
 
 bool CLogin::hasFocusItself() const

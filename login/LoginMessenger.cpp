@@ -48,7 +48,7 @@ void LoginMessenger::customEvent(QEvent *event)
         return QObject::customEvent(event);
     auto *request = static_cast<ShowMessageEvent *>(event);
     auto *box =
-        new OwnedMessageBox(QMessageBox::Warning, QString::fromUtf8(Strings::LoginMessageCaption),
+        new OwnedMessageBox(QMessageBox::Warning, fixedText(Strings::LoginMessageCaption),
                             request->text, QMessageBox::Ok, static_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -44,7 +44,7 @@ namespace {
 
 void showText(LoginAttempt &attempt, const char *text)
 {
-    attempt.showMessage(QString::fromUtf8(text));
+    attempt.showMessage(fixedText(text));
 }
 
 void deliverPortalAddress(LoginAttempt &attempt, const char *reply)

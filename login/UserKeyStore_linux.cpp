@@ -3,6 +3,7 @@
 #include "Strings.h"
 
 #include <QByteArray>
+#include <QStringBuilder>
 
 #include <libsecret/secret.h>
 #include <sodium.h>
@@ -554,8 +555,8 @@ bool setAsideKeyFile(int dirFd, const char *reason)
             std::snprintf(asideName, sizeof asideName, "%s.refused.%d", kKeyFileName, n);
         if (renameat2(dirFd, kKeyFileName, dirFd, asideName, RENAME_NOREPLACE) == 0) {
             std::fprintf(stderr, Strings::KeyFileSetAside,
-                         (dirPath + '/' + kKeyFileName).constData(), reason,
-                         (dirPath + '/' + asideName).constData());
+                         QByteArray(dirPath + '/' + kKeyFileName).constData(), reason,
+                         QByteArray(dirPath + '/' + asideName).constData());
             return true;
         }
         if (errno != EEXIST)

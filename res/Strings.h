@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 // The program's string table: every text the user sees, and the fixed names the program
-// looks for, once. Sources are UTF-8; widgets take these through QString::fromUtf8.
+// looks for, once. The texts are UTF-8 bytes, kept as they are for the code that wants bytes
+// (file names, the keyring, standard error); Qt code takes them through fixedText below.
 namespace Strings {
 
 // Product and application
@@ -127,3 +130,9 @@ inline constexpr char RepostQuestion[] =
 inline constexpr char RepostButton[] = "再次提交";
 
 } // namespace Strings
+
+// A text of the table above as a QString: the one place that says the table is UTF-8.
+inline QString fixedText(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
