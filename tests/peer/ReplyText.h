@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringBuilder>
 
 // Framing for the replies that tests write literally: the status line and header lines as
 // given, then Content-Length for the body, the blank line and the body itself.

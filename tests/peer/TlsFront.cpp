@@ -2,6 +2,8 @@
 
 #include "LoopbackListener.h"
 
+#include <QStringBuilder>
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
