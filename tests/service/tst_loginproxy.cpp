@@ -103,7 +103,7 @@ QByteArray elementText(const QByteArray &request, const QByteArray &name)
     const qsizetype start = request.indexOf(open);
     if (start < 0)
         return QByteArray();
-    const qsizetype end = request.indexOf("</ns1:" + name + ">", start);
+    const qsizetype end = request.indexOf(QByteArray("</ns1:" + name + ">"), start);
     return request.mid(start + open.size(), end - start - open.size());
 }
 
@@ -136,8 +136,8 @@ void TestLoginProxy::initTestCase()
     std::signal(SIGPIPE, SIG_IGN);
     m_authority = CertificateAuthority::create("Quorvel tests CA");
     QVERIFY(m_authority.isValid());
-    m_caFile = QFile::encodeName(m_tlsDir.filePath("ca.pem"));
-    QFile caFile(m_tlsDir.filePath("ca.pem"));
+    m_caFile = QFile::encodeName(m_tlsDir.filePath(QStringLiteral("ca.pem")));
+    QFile caFile(m_tlsDir.filePath(QStringLiteral("ca.pem")));
     QVERIFY(caFile.open(QIODevice::WriteOnly));
     caFile.write(m_authority.certificatePem());
     caFile.close();
@@ -778,7 +778,7 @@ void TestLoginProxy::faultReportOfAHostileErrorPage()
     QVERIFY2(written.startsWith("Error 503 fault"), written.left(300).constData());
     QVERIFY(written.contains("\\x1B[31mdown\\x1B[0m\\x0D\n"));
     QVERIFY(!written.contains('\x1B') && !written.contains('\r'));
-    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()));
+    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()).constData());
     QVERIFY(written.endsWith(" more bytes of the report left out]\n"));
 }
 
@@ -825,7 +825,7 @@ void TestLoginProxy::tlsCertificates_data()
         << QByteArray("unable to get local issuer certificate");
     QTest::newRow("CA file missing")
         << address << m_serverCertificate.certificate << m_serverCertificate.key
-        << QFile::encodeName(m_tlsDir.filePath("missing.pem")) << SOAP_SSL_ERROR
+        << QFile::encodeName(m_tlsDir.filePath(QStringLiteral("missing.pem"))) << SOAP_SSL_ERROR
         << QByteArray("Can't read CA PEM file");
 }
 
@@ -879,7 +879,7 @@ void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
 {
     QFETCH(bool, fromSystemStore);
     const CertificateAuthority system = CertificateAuthority::create("Quorvel tests system store");
-    QFile store(m_tlsDir.filePath("system.pem"));
+    QFile store(m_tlsDir.filePath(QStringLiteral("system.pem")));
     QVERIFY(store.open(QIODevice::WriteOnly) && store.write(system.certificatePem()) > 0);
     store.close();
     const QByteArray previousStore = qgetenv("SSL_CERT_FILE");

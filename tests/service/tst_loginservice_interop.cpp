@@ -33,10 +33,13 @@ private:
 void TestLoginServiceInterop::initTestCase()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("NODE_PATH", QUORVEL_INTEROP_NODE_MODULES);
+    environment.insert(QStringLiteral("NODE_PATH"),
+                       QString::fromLocal8Bit(QUORVEL_INTEROP_NODE_MODULES));
     m_service.setProcessEnvironment(environment);
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_service.start(QUORVEL_NODE, { QUORVEL_INTEROP_SCRIPT, QUORVEL_LOGIN_WSDL });
+    m_service.start(QString::fromLocal8Bit(QUORVEL_NODE),
+                    { QString::fromLocal8Bit(QUORVEL_INTEROP_SCRIPT),
+                      QString::fromLocal8Bit(QUORVEL_LOGIN_WSDL) });
     QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
     QByteArray line;
     while (!line.startsWith("listening ")) {
@@ -70,9 +73,10 @@ void TestLoginServiceInterop::logsIn()
     const Call outcome = call("demo", "pw&<>\"");
     QCOMPARE(outcome.call.result, SOAP_OK);
     QCOMPARE(outcome.call.value, QByteArray("http://portal.example.com/home?id=7&ver=1"));
-    QCOMPARE(outcome.received.value("EntName").toString(), QString());
-    QCOMPARE(outcome.received.value("strLoginId").toString(), QStringLiteral("demo"));
-    QCOMPARE(outcome.received.value("strPwd").toString(), QStringLiteral("pw&<>\""));
+    QCOMPARE(outcome.received.value(QLatin1String("EntName")).toString(), QString());
+    QCOMPARE(outcome.received.value(QLatin1String("strLoginId")).toString(),
+             QStringLiteral("demo"));
+    QCOMPARE(outcome.received.value(QLatin1String("strPwd")).toString(), QStringLiteral("pw&<>\""));
 }
 
 void TestLoginServiceInterop::wrongPasswordGivesTheRejection()
@@ -87,7 +91,7 @@ void TestLoginServiceInterop::accountBytesArriveAsLatin1Characters()
     // "测试" in GBK; each byte travels as the Latin-1 character of the same number.
     const Call outcome = call("\xB2\xE2\xCA\xD4", "pw");
     QCOMPARE(outcome.call.result, SOAP_OK);
-    QCOMPARE(outcome.received.value("strLoginId").toString(),
+    QCOMPARE(outcome.received.value(QLatin1String("strLoginId")).toString(),
              QStringLiteral("\u00B2\u00E2\u00CA\u00D4"));
 }
 
