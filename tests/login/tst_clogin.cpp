@@ -25,11 +25,6 @@
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QByteArray kSuccessReply = loginResultReply("http://portal.test/home?id=7&amp;ver=1");
 const char kRewrittenAddress[] = "http://portal.test/home?id=7&ver=430";
 
@@ -245,12 +240,13 @@ void TestCLogin::templateLayout()
     }
 
     QCOMPARE(control<QPushButton>(dlg, "forgotPassword")->text(),
-             text(Strings::ForgotPasswordButton));
-    QCOMPARE(control<QPushButton>(dlg, "cannotLogin")->text(), text(Strings::CannotLoginButton));
+             fixedText(Strings::ForgotPasswordButton));
+    QCOMPARE(control<QPushButton>(dlg, "cannotLogin")->text(),
+             fixedText(Strings::CannotLoginButton));
     QCOMPARE(control<QPushButton>(dlg, "contactService")->text(),
-             text(Strings::ContactServiceButton));
+             fixedText(Strings::ContactServiceButton));
     QCOMPARE(control<QLineEdit>(dlg, "password")->echoMode(), QLineEdit::Password);
-    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
     QCOMPARE(control<MyOPCStatic>(dlg, "prompt")->alignment(), Qt::AlignCenter);
 
     // The tab order is the template's order, over the controls that take the focus.
@@ -331,7 +327,7 @@ void TestCLogin::startWithoutCredentialsFile()
     // No control has the focus: the dialog keeps it itself.
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(!focus || focus == &dlg);
-    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
 }
 
 void TestCLogin::startWithCredentialsFile_data()
@@ -378,21 +374,21 @@ void TestCLogin::promptsFollowTheFocus()
 
     QTest::mouseClick(account, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), account);
-    QCOMPARE(prompt(dlg), text(Strings::PromptAccount));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptAccount));
 
     QTest::keyClick(account, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), password);
-    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptPassword));
 
     QTest::keyClick(password, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "quit"));
-    QCOMPARE(prompt(dlg), text(Strings::PromptWelcome));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptWelcome));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptPassword));
     // Focus straight from one field to the other: the other's prompt wins.
     account->setFocus(Qt::MouseFocusReason);
-    QCOMPARE(prompt(dlg), text(Strings::PromptAccount));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptAccount));
 }
 
 void TestCLogin::promptsFollowTheMouse()
@@ -404,18 +400,18 @@ void TestCLogin::promptsFollowTheMouse()
 
     QTest::mouseMove(&dlg, QPoint(300, 60));
     QTest::mouseMove(login, login->rect().center());
-    QTRY_COMPARE(prompt(dlg), text(Strings::PromptLoginHover));
+    QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptLoginHover));
     QTest::mouseMove(&dlg, QPoint(300, 60));
-    QTRY_COMPARE(prompt(dlg), text(Strings::PromptWelcome));
+    QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptWelcome));
 
     // Hover while the password field has the focus; leaving shows the welcome text.
     password->setFocus(Qt::MouseFocusReason);
-    QCOMPARE(prompt(dlg), text(Strings::PromptPassword));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptPassword));
     QTest::mouseMove(login, login->rect().center());
-    QTRY_COMPARE(prompt(dlg), text(Strings::PromptLoginHover));
+    QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptLoginHover));
     QCOMPARE(QApplication::focusWidget(), password);
     QTest::mouseMove(&dlg, QPoint(300, 60));
-    QTRY_COMPARE(prompt(dlg), text(Strings::PromptWelcome));
+    QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptWelcome));
 }
 
 void TestCLogin::loginRequest_data()
@@ -540,7 +536,7 @@ void TestCLogin::requestWhileInFlightIsIgnored()
     m_peer.reset();
     QMessageBox *box = messageBox(dlg);
     QVERIFY(box);
-    QCOMPARE(box->text(), text(Strings::LoginCallFailed));
+    QCOMPARE(box->text(), fixedText(Strings::LoginCallFailed));
     QVERIFY(!guardIsFree());
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guardIsFree());
@@ -624,8 +620,8 @@ void TestCLogin::rejectedInput_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expected");
 
-    const QString accountText = text(Strings::AccountLengthRejected);
-    const QString passwordText = text(Strings::PasswordLengthRejected);
+    const QString accountText = fixedText(Strings::AccountLengthRejected);
+    const QString passwordText = fixedText(Strings::PasswordLengthRejected);
     QTest::newRow("empty account") << QString() << QStringLiteral("secret") << accountText;
     QTest::newRow("account of 21 bytes")
         << QString(21, QLatin1Char('a')) << QStringLiteral("secret") << accountText;
@@ -750,16 +746,18 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
     QTest::addColumn<bool>("addressStored");
 
     QTest::newRow("rejected by the service")
-        << loginResultReply("0 unknown") << text(Strings::LoginRejected) << false;
-    QTest::newRow("unusable reply") << loginResultReply("x") << text(Strings::LoginError) << false;
+        << loginResultReply("0 unknown") << fixedText(Strings::LoginRejected) << false;
+    QTest::newRow("unusable reply")
+        << loginResultReply("x") << fixedText(Strings::LoginError) << false;
     QTest::newRow("no result") << soap12Reply(loginResponse(QByteArray()))
-                               << text(Strings::LoginError) << false;
+                               << fixedText(Strings::LoginError) << false;
     QTest::newRow("address without version")
-        << loginResultReply("http://portal.test/home") << text(Strings::VersionError) << true;
+        << loginResultReply("http://portal.test/home") << fixedText(Strings::VersionError) << true;
     QTest::newRow("HTTP 404") << httpReply("HTTP/1.1 404 Not Found", "gone",
                                            "Content-Type: text/plain\r\n")
-                              << text(Strings::LoginCallFailed) << false;
-    QTest::newRow("connection dropped") << QByteArray() << text(Strings::LoginCallFailed) << false;
+                              << fixedText(Strings::LoginCallFailed) << false;
+    QTest::newRow("connection dropped")
+        << QByteArray() << fixedText(Strings::LoginCallFailed) << false;
 }
 
 void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
@@ -778,7 +776,7 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
     QMessageBox *box = messageBox(dlg);
     QVERIFY(box);
     QCOMPARE(box->text(), expected);
-    QCOMPARE(box->windowTitle(), text(Strings::LoginMessageCaption));
+    QCOMPARE(box->windowTitle(), fixedText(Strings::LoginMessageCaption));
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QCOMPARE(box->standardButtons(), QMessageBox::Ok);
     // Modal to the dialog, which takes no input while the box is up.
@@ -872,7 +870,7 @@ void TestCLogin::webPages()
     QCOMPARE(m_browser.urls.size(), 2);
     QCOMPARE(m_browser.urls.last(), QUrl(address));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(prompt(dlg), text(Strings::PromptInitial));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
 }
 
 QTEST_MAIN(TestCLogin)

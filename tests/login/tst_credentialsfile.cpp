@@ -224,7 +224,7 @@ void TestCredentialsFile::write()
         QVERIFY(read->account.isEmpty());
         return;
     }
-    QVERIFY(bytes.startsWith(account + "\r\n"));
+    QVERIFY(bytes.startsWith(QByteArray(account + "\r\n")));
     const QByteArray sealed = bytes.mid(account.size() + 2);
     QVERIFY(sealed.size() > 18);
     QVERIFY(!sealed.contains('\r') && !sealed.contains('\n'));

@@ -102,8 +102,8 @@ void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
     QTRY_VERIFY_WITH_TIMEOUT(shownBox(&owner), 10000);
     QMessageBox *box = shownBox(&owner);
     QCOMPARE(box->icon(), QMessageBox::Warning);
-    QCOMPARE(box->windowTitle(), QString::fromUtf8(Strings::LoginMessageCaption));
-    QCOMPARE(box->text(), QString::fromUtf8(Strings::LoginRejected));
+    QCOMPARE(box->windowTitle(), fixedText(Strings::LoginMessageCaption));
+    QCOMPARE(box->text(), fixedText(Strings::LoginRejected));
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box->parentWidget(), &owner);
     QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -147,7 +147,7 @@ void TestLoginMessenger::abandonWhileTheBoxIsUp()
     auto attempt = std::make_shared<LoginAttempt>(*owner, LoginSession::instance());
     std::thread worker(LoginThreadProc, attempt);
     QTRY_VERIFY_WITH_TIMEOUT(shownBox(owner.get()), 10000);
-    QCOMPARE(shownBox(owner.get())->text(), QString::fromUtf8(Strings::LoginCallFailed));
+    QCOMPARE(shownBox(owner.get())->text(), fixedText(Strings::LoginCallFailed));
 
     attempt->abandon();
     owner.reset(); // the box goes with its owner, never dismissed

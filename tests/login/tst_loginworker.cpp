@@ -187,10 +187,10 @@ void TestLoginWorker::outcomes_data()
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QByteArray>("buffer");
 
-    const QString callFailed = QString::fromUtf8(Strings::LoginCallFailed);
-    const QString rejected = QString::fromUtf8(Strings::LoginRejected);
-    const QString loginError = QString::fromUtf8(Strings::LoginError);
-    const QString versionError = QString::fromUtf8(Strings::VersionError);
+    const QString callFailed = fixedText(Strings::LoginCallFailed);
+    const QString rejected = fixedText(Strings::LoginRejected);
+    const QString loginError = fixedText(Strings::LoginError);
+    const QString versionError = fixedText(Strings::VersionError);
     const QByteArray untouched = FakeDialog::untouched();
 
     QTest::newRow("portal address")
@@ -300,10 +300,10 @@ void TestLoginWorker::outcomes()
     // The guard was freed as the worker's last step.
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
 
-    QCOMPARE(!written.isEmpty(), message == QString::fromUtf8(Strings::LoginCallFailed));
+    QCOMPARE(!written.isEmpty(), message == fixedText(Strings::LoginCallFailed));
     QVERIFY(!written.contains("s3cr"));
     // What the service sent reaches standard error cut short, and never as terminal controls.
-    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()));
+    QVERIFY2(written.size() < 4200, QByteArray::number(written.size()).constData());
     QVERIFY(!written.contains('\x1B') && !written.contains('\x07') && !written.contains('\r'));
 }
 
@@ -376,7 +376,7 @@ void TestLoginWorker::overTls_data()
     QTest::newRow("https address") << true << https << QString() << QByteArray();
     QTest::newRow("http address") << true << http << QString() << QByteArray("plain http://");
     QTest::newRow("certificate not trusted")
-        << false << https << QString::fromUtf8(Strings::LoginCallFailed)
+        << false << https << fixedText(Strings::LoginCallFailed)
         << QByteArray("unable to get local issuer certificate");
 }
 
@@ -392,7 +392,7 @@ void TestLoginWorker::overTls()
     std::signal(SIGPIPE, SIG_IGN);
     QTemporaryDir dir;
     const CertificateAuthority authority = CertificateAuthority::create("Quorvel tests CA");
-    QFile caFile(dir.filePath("ca.pem"));
+    QFile caFile(dir.filePath(QStringLiteral("ca.pem")));
     QVERIFY(caFile.open(QIODevice::WriteOnly) && caFile.write(authority.certificatePem()) > 0);
     caFile.close();
     const CertificateAuthority::Issued server =
