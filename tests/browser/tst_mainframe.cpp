@@ -292,9 +292,8 @@ void tst_MainFrame::documentKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("dialogTitle");
-    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QString::fromUtf8(Strings::OpenDialogTitle);
-    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S)
-                                  << QString::fromUtf8(Strings::SaveAsDialogTitle);
+    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << fixedText(Strings::OpenDialogTitle);
+    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << fixedText(Strings::SaveAsDialogTitle);
 }
 
 // Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file.

@@ -194,7 +194,8 @@ void tst_PortalView::popupWindows()
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
     QPointer<PortalPopupWindow> help = popups().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(help->windowTitle(), session, 20000);
-    QVERIFY(m_server.heads("/whoami").constLast().contains("\r\nCookie: " + session.toLatin1()));
+    QVERIFY(m_server.heads("/whoami").constLast().contains(
+        QByteArray("\r\nCookie: " + session.toLatin1())));
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
 
     view.page()->runJavaScript(
@@ -356,8 +357,10 @@ void tst_PortalView::signIn()
         const QByteArray credentials =
             (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
                 .toUtf8();
-        QVERIFY2(heads.at(1).contains("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n")
-                     || heads.at(1).endsWith("\r\nAuthorization: Basic " + credentials.toBase64()),
+        QVERIFY2(heads.at(1).contains(
+                     QByteArray("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n"))
+                     || heads.at(1).endsWith(
+                         QByteArray("\r\nAuthorization: Basic " + credentials.toBase64())),
                  heads.at(1).constData());
     }
     QCOMPARE(view.url(), server.url(QStringLiteral("/auth")));
