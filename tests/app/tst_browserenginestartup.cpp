@@ -25,9 +25,9 @@ std::string programFolder()
 // Whether this process has mapped a file whose name ends so.
 bool mapped(const char *fileName)
 {
+    const QByteArray line = QByteArray("/") + fileName + '\n';
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly)
-        && maps.readAll().contains(QByteArray("/") + fileName + '\n');
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(line);
 }
 
 } // namespace

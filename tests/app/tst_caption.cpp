@@ -57,9 +57,8 @@ void TestCaption::captionsReachTheWindowSystemUnchanged()
     WinApp app;
     app.InitApplication();
     app.AddDocTemplate(new SingleDocTemplate(
-        IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate),
-        [] { return new EmptyTitleDocument; }, [] { return new FrameWindow; },
-        [](QWidget *parent) { return new PlainView(parent); }));
+        IDR_MAINFRAME, fixedText(Strings::DocTemplate), [] { return new EmptyTitleDocument; },
+        [] { return new FrameWindow; }, [](QWidget *parent) { return new PlainView(parent); }));
     CommandLineInfo info;
     QVERIFY(app.ProcessShellCommand(info));
     FrameWindow *frame = app.mainWindow();
@@ -67,7 +66,7 @@ void TestCaption::captionsReachTheWindowSystemUnchanged()
     QVERIFY(QTest::qWaitForWindowExposed(frame));
 
     QTRY_COMPARE(x11Caption(frame->winId()), QStringLiteral(" - Quorvel"));
-    frame->setWindowTitle(QString::fromUtf8(Strings::ProductName));
+    frame->setWindowTitle(fixedText(Strings::ProductName));
     QTRY_COMPARE(x11Caption(frame->winId()), QStringLiteral("Corvantis"));
     QVERIFY(frame->OnCmdMsg(ID_FILE_NEW));
     QTRY_COMPARE(x11Caption(frame->winId()), QStringLiteral(" - Quorvel"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kDocString = QString::fromUtf8(Strings::DocTemplate);
+const QString kDocString = fixedText(Strings::DocTemplate);
 
 class TestDocument : public Document
 {

@@ -118,7 +118,7 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
 QString TestStartup::profilePath() const
 {
     return m_home->filePath(QStringLiteral("XDG_CONFIG_HOME/%1/Corvantis.conf")
-                                .arg(QString::fromUtf8(Strings::ProfileOrganization)));
+                                .arg(fixedText(Strings::ProfileOrganization)));
 }
 
 void TestStartup::seedProfile(const QStringList &files)
@@ -160,28 +160,29 @@ void TestStartup::loginSucceeds()
 
     // Before the login: the program directory is known; the companion, the profile and the
     // template are not touched yet.
-    QCOMPARE(r.value("login.portalUrlIsTheApps"), QStringLiteral("yes"));
-    QCOMPARE(r.value("login.appDir"), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    QCOMPARE(r.value("login.pellwardCalls"), QStringLiteral("0"));
-    QCOMPARE(r.value("login.registryKey"), QString());
-    QCOMPARE(r.value("login.template"), QStringLiteral("no"));
-    QCOMPARE(r.value("login.mainWindow"), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("login.portalUrlIsTheApps")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("login.appDir")),
+             QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    QCOMPARE(r.value(QStringLiteral("login.pellwardCalls")), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("login.registryKey")), QString());
+    QCOMPARE(r.value(QStringLiteral("login.template")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("login.mainWindow")), QStringLiteral("no"));
 
-    QCOMPARE(r.value("result"), QStringLiteral("yes"));
-    QCOMPARE(r.value("loginCalls"), QStringLiteral("1"));
-    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("1"));
-    QCOMPARE(r.value("messages"), QString());
-    QCOMPARE(r.value("registryKey"), QString::fromUtf8(Strings::ProfileOrganization));
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("yes"));
-    QCOMPARE(r.value("visible"), QStringLiteral("yes"));
-    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
-    QCOMPARE(r.value("caption"), QStringLiteral("Corvantis"));
-    QCOMPARE(r.value("visibleWindows"), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("loginCalls")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("pellwardCalls")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("registryKey")), fixedText(Strings::ProfileOrganization));
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("visible")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("maximized")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("caption")), QStringLiteral("Corvantis"));
+    QCOMPARE(r.value(QStringLiteral("visibleWindows")), QStringLiteral("1"));
     // The view's initial update ran once, after the login had filled the address.
-    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
-    QCOMPARE(r.value("portalUrlAtUpdate"), kUrl);
-    QCOMPARE(r.value("windowIcon"), QStringLiteral("yes"));
-    QCOMPARE(r.value("writeToClosedPipe"), QStringLiteral("EPIPE"));
+    QCOMPARE(r.value(QStringLiteral("initialUpdates")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("portalUrlAtUpdate")), kUrl);
+    QCOMPARE(r.value(QStringLiteral("windowIcon")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("writeToClosedPipe")), QStringLiteral("EPIPE"));
 }
 
 void TestStartup::anyOtherLoginEndingEndsQuietly_data()
@@ -204,16 +205,16 @@ void TestStartup::anyOtherLoginEndingEndsQuietly()
     QVERIFY2(!r.contains(QStringLiteral("failure")),
              qPrintable(r.value(QStringLiteral("failure"))));
 
-    QCOMPARE(r.value("result"), QStringLiteral("no"));
-    QCOMPARE(r.value("loginCalls"), QStringLiteral("1"));
-    QCOMPARE(r.value("messages"), QString());
-    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("0"));
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
-    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
-    QCOMPARE(r.value("template"), QStringLiteral("no"));
-    QCOMPARE(r.value("registryKey"), QString());
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("loginCalls")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("pellwardCalls")), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("visibleWindows")), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("template")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("registryKey")), QString());
     QVERIFY(!r.contains(QStringLiteral("recentFiles")));
-    QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("initialUpdates")), QStringLiteral("0"));
     QCOMPARE(fileDigest(profilePath()), before);
 }
 
@@ -249,16 +250,16 @@ void TestStartup::commandLine()
     QVERIFY2(!r.contains(QStringLiteral("failure")),
              qPrintable(r.value(QStringLiteral("failure"))));
 
-    QCOMPARE(r.value("result"), QStringLiteral("yes"));
-    QCOMPARE(r.value("messages"), QString());
-    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
-    QCOMPARE(r.value("caption"), QStringLiteral("Corvantis"));
-    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
-    QCOMPARE(r.value("documentPath"), path);
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("maximized")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("caption")), QStringLiteral("Corvantis"));
+    QCOMPARE(r.value(QStringLiteral("initialUpdates")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("documentPath")), path);
     // An opened file goes first in the list of four, in the profile as well.
     const QStringList expected =
         path.isEmpty() ? earlier : QStringList { path } + earlier.mid(0, 3);
-    QCOMPARE(r.value("recentFiles"), expected.join(QLatin1Char('|')));
+    QCOMPARE(r.value(QStringLiteral("recentFiles")), expected.join(QLatin1Char('|')));
     QCOMPARE(profileRecentFiles(), expected);
 }
 
@@ -280,11 +281,12 @@ void TestStartup::unopenableFileEndsStartUp()
     QVERIFY2(!r.contains(QStringLiteral("failure")),
              qPrintable(r.value(QStringLiteral("failure"))));
 
-    QCOMPARE(r.value("result"), QStringLiteral("no"));
-    QCOMPARE(r.value("messages"), QStringLiteral("Corvantis:Failed to open document."));
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
-    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
-    QCOMPARE(r.value("initialUpdates"), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("messages")),
+             QStringLiteral("Corvantis:Failed to open document."));
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("visibleWindows")), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("initialUpdates")), QStringLiteral("0"));
     QCOMPARE(profileRecentFiles(), QStringList { QStringLiteral("/srv/a.txt") });
 }
 
@@ -295,17 +297,17 @@ void TestStartup::browserEngineStartsWhileTheDialogIsUp()
              qPrintable(r.value(QStringLiteral("failure"))));
 
     // Nothing of the engine before the dialog is shown; its processes while the dialog is up.
-    QCOMPARE(r.value("login.helpersBeforeShow"), QStringLiteral("0"));
-    QVERIFY2(!r.value("login.engineHelpers").isEmpty(),
+    QCOMPARE(r.value(QStringLiteral("login.helpersBeforeShow")), QStringLiteral("0"));
+    QVERIFY2(!r.value(QStringLiteral("login.engineHelpers")).isEmpty(),
              "the engine did not start while the dialog was up");
-    QCOMPARE(r.value("login.messages"), QString());
+    QCOMPARE(r.value(QStringLiteral("login.messages")), QString());
     // The start-up under way is the one the browser step takes: the window comes up as ever.
-    QCOMPARE(r.value("result"), QStringLiteral("yes"));
-    QCOMPARE(r.value("messages"), QString());
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("yes"));
-    QCOMPARE(r.value("maximized"), QStringLiteral("yes"));
-    QCOMPARE(r.value("initialUpdates"), QStringLiteral("1"));
-    QCOMPARE(r.value("portalUrlAtUpdate"), kUrl);
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("maximized")), QStringLiteral("yes"));
+    QCOMPARE(r.value(QStringLiteral("initialUpdates")), QStringLiteral("1"));
+    QCOMPARE(r.value(QStringLiteral("portalUrlAtUpdate")), kUrl);
 }
 
 void TestStartup::quittingTheDialogStopsTheBrowserEngine()
@@ -322,13 +324,13 @@ void TestStartup::quittingTheDialogStopsTheBrowserEngine()
              qPrintable(r.value(QStringLiteral("failure"))));
 
     const QStringList helpers =
-        r.value("login.engineHelpers").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        r.value(QStringLiteral("login.engineHelpers")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     QVERIFY(!helpers.isEmpty());
-    QCOMPARE(r.value("result"), QStringLiteral("no"));
-    QCOMPARE(r.value("messages"), QString());
-    QCOMPARE(r.value("pellwardCalls"), QStringLiteral("0"));
-    QCOMPARE(r.value("template"), QStringLiteral("no"));
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("pellwardCalls")), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("template")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("no"));
     QCOMPARE(fileDigest(profilePath()), before);
     // The program ended normally (runProbe saw exit code 0), and took the engine with it.
     QVERIFY2(!anyHelperLeft(helpers), qPrintable(helpers.join(QLatin1Char(' '))));
@@ -339,7 +341,7 @@ void TestStartup::browserEngineFailureShowsAfterTheLogin_data()
     QTest::addColumn<QString>("window"); // PROBE_LOGIN_WINDOW; empty: the dialog never shows
     QTest::addColumn<int>("loginResult");
     QTest::addColumn<QString>("messages");
-    const QString failed = QStringLiteral("Corvantis:") + QString::fromUtf8(Strings::OleInitFailed);
+    const QString failed = QStringLiteral("Corvantis:") + fixedText(Strings::OleInitFailed);
     QTest::newRow("failed while the dialog was up, then a login")
         << QStringLiteral("3000") << IDOK << failed;
     QTest::newRow("a login before the dialog showed") << QString() << IDOK << failed;
@@ -363,14 +365,15 @@ void TestStartup::browserEngineFailureShowsAfterTheLogin()
 
     // Nothing shows while the dialog is up; after a login, the browser step reports it and
     // start-up ends there.
-    QCOMPARE(r.value("login.messages"), QString());
-    QCOMPARE(r.value("messages"), messages);
-    QCOMPARE(r.value("result"), QStringLiteral("no"));
-    QCOMPARE(r.value("pellwardCalls"), QString::number(loginResult == IDOK ? 1 : 0));
-    QCOMPARE(r.value("registryKey"), QString());
-    QCOMPARE(r.value("template"), QStringLiteral("no"));
-    QCOMPARE(r.value("mainWindow"), QStringLiteral("no"));
-    QCOMPARE(r.value("visibleWindows"), QStringLiteral("0"));
+    QCOMPARE(r.value(QStringLiteral("login.messages")), QString());
+    QCOMPARE(r.value(QStringLiteral("messages")), messages);
+    QCOMPARE(r.value(QStringLiteral("result")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("pellwardCalls")),
+             QString::number(loginResult == IDOK ? 1 : 0));
+    QCOMPARE(r.value(QStringLiteral("registryKey")), QString());
+    QCOMPARE(r.value(QStringLiteral("template")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("mainWindow")), QStringLiteral("no"));
+    QCOMPARE(r.value(QStringLiteral("visibleWindows")), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -28,7 +28,7 @@ public:
 SingleDocTemplate *newTemplate(CountingView **view)
 {
     return new SingleDocTemplate(
-        IDR_MAINFRAME, QString::fromUtf8(Strings::DocTemplate), [] { return new Document; },
+        IDR_MAINFRAME, fixedText(Strings::DocTemplate), [] { return new Document; },
         [] { return new FrameWindow; },
         [view](QWidget *parent) { return *view = new CountingView(parent); });
 }
@@ -107,22 +107,30 @@ void TestWinApp::init()
 QString TestWinApp::profilePath() const
 {
     return m_home.filePath(
-        QStringLiteral("%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+        QStringLiteral("%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
 }
 
 void TestWinApp::recentFileListAdd_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("most recent first") << QStringList { "/a", "/b" } << QStringList { "/b", "/a" };
+    QTest::newRow("most recent first")
+        << QStringList { QStringLiteral("/a"), QStringLiteral("/b") }
+        << QStringList { QStringLiteral("/b"), QStringLiteral("/a") };
     QTest::newRow("again moves up, once")
-        << QStringList { "/a", "/b", "/c", "/a" } << QStringList { "/a", "/c", "/b" };
-    QTest::newRow("four kept") << QStringList { "/1", "/2", "/3", "/4", "/5" }
-                               << QStringList { "/5", "/4", "/3", "/2" };
+        << QStringList { QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c"),
+                         QStringLiteral("/a") }
+        << QStringList { QStringLiteral("/a"), QStringLiteral("/c"), QStringLiteral("/b") };
+    QTest::newRow("four kept") << QStringList { QStringLiteral("/1"), QStringLiteral("/2"),
+                                                QStringLiteral("/3"), QStringLiteral("/4"),
+                                                QStringLiteral("/5") }
+                               << QStringList { QStringLiteral("/5"), QStringLiteral("/4"),
+                                                QStringLiteral("/3"), QStringLiteral("/2") };
     QTest::newRow("same file by another spelling")
-        << QStringList { "/d/x", "/d/./x" } << QStringList { "/d/x" };
-    QTest::newRow("case counts") << QStringList { "/d/X", "/d/x" }
-                                 << QStringList { "/d/x", "/d/X" };
+        << QStringList { QStringLiteral("/d/x"), QStringLiteral("/d/./x") }
+        << QStringList { QStringLiteral("/d/x") };
+    QTest::newRow("case counts") << QStringList { QStringLiteral("/d/X"), QStringLiteral("/d/x") }
+                                 << QStringList { QStringLiteral("/d/x"), QStringLiteral("/d/X") };
 }
 
 void TestWinApp::recentFileListAdd()
@@ -150,7 +158,7 @@ void TestWinApp::recentFileListProfile()
         QSettings profile(ini, QSettings::IniFormat);
         list.ReadList(profile);
     }
-    QCOMPARE(list.entries(), (QStringList { "/one", "/three" }));
+    QCOMPARE(list.entries(), (QStringList { QStringLiteral("/one"), QStringLiteral("/three") }));
     list.Add(QStringLiteral("/new"));
     {
         QSettings profile(ini, QSettings::IniFormat);
@@ -158,12 +166,14 @@ void TestWinApp::recentFileListProfile()
     }
     QSettings profile(ini, QSettings::IniFormat);
     profile.beginGroup(QStringLiteral("Recent File List"));
-    QCOMPARE(profile.childKeys(), (QStringList { "File1", "File2", "File3" }));
-    QCOMPARE(profile.value("File1").toString(), QStringLiteral("/new"));
-    QCOMPARE(profile.value("File2").toString(), QStringLiteral("/one"));
-    QCOMPARE(profile.value("File3").toString(), QStringLiteral("/three"));
+    QCOMPARE(profile.childKeys(),
+             (QStringList { QStringLiteral("File1"), QStringLiteral("File2"),
+                            QStringLiteral("File3") }));
+    QCOMPARE(profile.value(QStringLiteral("File1")).toString(), QStringLiteral("/new"));
+    QCOMPARE(profile.value(QStringLiteral("File2")).toString(), QStringLiteral("/one"));
+    QCOMPARE(profile.value(QStringLiteral("File3")).toString(), QStringLiteral("/three"));
     profile.endGroup();
-    QCOMPARE(profile.value("Other/File1").toString(), QStringLiteral("kept"));
+    QCOMPARE(profile.value(QStringLiteral("Other/File1")).toString(), QStringLiteral("kept"));
 }
 
 void TestWinApp::commandLine_data()
@@ -172,17 +182,17 @@ void TestWinApp::commandLine_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("fileName");
     QTest::newRow("nothing") << QStringList() << int(CommandLineInfo::FileNew) << QString();
-    QTest::newRow("a file") << QStringList { "a.txt" } << int(CommandLineInfo::FileOpen)
-                            << QStringLiteral("a.txt");
+    QTest::newRow("a file") << QStringList { QStringLiteral("a.txt") }
+                            << int(CommandLineInfo::FileOpen) << QStringLiteral("a.txt");
     QTest::newRow("an absolute path is a file")
-        << QStringList { "/tmp/a.txt" } << int(CommandLineInfo::FileOpen)
+        << QStringList { QStringLiteral("/tmp/a.txt") } << int(CommandLineInfo::FileOpen)
         << QStringLiteral("/tmp/a.txt");
     QTest::newRow("switches are passed over")
-        << QStringList { "-p", "--x", "b.txt" } << int(CommandLineInfo::FileOpen)
-        << QStringLiteral("b.txt");
+        << QStringList { QStringLiteral("-p"), QStringLiteral("--x"), QStringLiteral("b.txt") }
+        << int(CommandLineInfo::FileOpen) << QStringLiteral("b.txt");
     QTest::newRow("the first file counts")
-        << QStringList { "b.txt", "c.txt" } << int(CommandLineInfo::FileOpen)
-        << QStringLiteral("b.txt");
+        << QStringList { QStringLiteral("b.txt"), QStringLiteral("c.txt") }
+        << int(CommandLineInfo::FileOpen) << QStringLiteral("b.txt");
     QTest::newRow("empty argument")
         << QStringList { QString() } << int(CommandLineInfo::FileNew) << QString();
 }
@@ -205,7 +215,7 @@ void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
         seeded.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/earlier.txt"));
     }
     WinApp app;
-    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.SetRegistryKey(fixedText(Strings::ProfileOrganization));
     app.LoadStdProfileSettings(4);
     QVERIFY(app.recentFileList());
     QCOMPARE(app.recentFileList()->entries(), QStringList { QStringLiteral("/earlier.txt") });
@@ -214,14 +224,16 @@ void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
 
     // Written at once, not only at the end of the run.
     QSettings profile(profilePath(), QSettings::IniFormat);
-    QCOMPARE(profile.value("Recent File List/File1").toString(), QStringLiteral("/later.txt"));
-    QCOMPARE(profile.value("Recent File List/File2").toString(), QStringLiteral("/earlier.txt"));
+    QCOMPARE(profile.value(QStringLiteral("Recent File List/File1")).toString(),
+             QStringLiteral("/later.txt"));
+    QCOMPARE(profile.value(QStringLiteral("Recent File List/File2")).toString(),
+             QStringLiteral("/earlier.txt"));
 }
 
 void TestWinApp::noRecentFileListWithoutLoading()
 {
     WinApp app;
-    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.SetRegistryKey(fixedText(Strings::ProfileOrganization));
     app.AddToRecentFileList(QStringLiteral("/x.txt"));
     QVERIFY(!app.recentFileList());
     QVERIFY(!QFile::exists(profilePath()));
@@ -236,7 +248,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     f.close();
 
     WinApp app;
-    app.SetRegistryKey(QString::fromUtf8(Strings::ProfileOrganization));
+    app.SetRegistryKey(fixedText(Strings::ProfileOrganization));
     app.LoadStdProfileSettings(4);
     CountingView *view = nullptr;
     app.AddDocTemplate(newTemplate(&view));
