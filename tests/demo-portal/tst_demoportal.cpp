@@ -30,7 +30,8 @@ constexpr int ExchangeLimitMs = 20000;
 
 QString portalProgram()
 {
-    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath("quorvel-demo-portal");
+    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR"))
+        .filePath(QStringLiteral("quorvel-demo-portal"));
 }
 
 QByteArray xmlText(const QByteArray &text)
@@ -160,7 +161,7 @@ Reply parse(QByteArray raw)
 QByteArray header(const Reply &reply, const QByteArray &name)
 {
     for (const QByteArray &line : reply.headers.split('\n')) {
-        if (line.startsWith(name + ": "))
+        if (line.startsWith(QByteArray(name + ": ")))
             return line.mid(name.size() + 2).trimmed();
     }
     return {};
@@ -190,7 +191,7 @@ bool isSoap12Envelope(const QByteArray &xml)
 bool isSenderFault(const Reply &reply)
 {
     return isSoap12Envelope(reply.body)
-        && elementText(reply.body, EnvelopeNamespace, "Value").endsWith(":Sender")
+        && elementText(reply.body, EnvelopeNamespace, "Value").endsWith(QLatin1String(":Sender"))
         && !elementText(reply.body, EnvelopeNamespace, "Text").isEmpty();
 }
 
@@ -270,11 +271,12 @@ private:
 void TestDemoPortal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_portal.setStandardOutputFile(m_dir.filePath("portal.log"));
+    m_portal.setStandardOutputFile(m_dir.filePath(QStringLiteral("portal.log")));
     m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_portal.start(portalProgram(), { "--port", "0" });
+    m_portal.start(portalProgram(), { QStringLiteral("--port"), QStringLiteral("0") });
     QVERIFY2(m_portal.waitForStarted(), qPrintable(m_portal.errorString()));
-    const QRegularExpression ready("^listening on http://127\\.0\\.0\\.1:(\\d+)\\n");
+    const QRegularExpression ready(
+        QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\\n"));
     QTRY_VERIFY_WITH_TIMEOUT(ready.match(QString::fromLatin1(log())).hasMatch()
                                  || m_portal.state() != QProcess::Running,
                              15000);
@@ -296,7 +298,7 @@ void TestDemoPortal::cleanupTestCase()
 
 QByteArray TestDemoPortal::log() const
 {
-    QFile file(m_dir.filePath("portal.log"));
+    QFile file(m_dir.filePath(QStringLiteral("portal.log")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -305,22 +307,22 @@ void TestDemoPortal::expectRunning() const
     QCOMPARE(m_portal.state(), QProcess::Running);
     const Reply reply = parse(exchange(m_port, loginRequest("demo", "demo1234")));
     QCOMPARE(reply.status, 200);
-    QVERIFY(loginResult(reply).startsWith("http://127.0.0.1:"));
+    QVERIFY(loginResult(reply).startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
 void TestDemoPortal::listensOnLoopbackOnly()
 {
     // The kernel's table of listening sockets: local address 127.0.0.1 (0100007F), state 0A.
-    QFile table("/proc/net/tcp");
+    QFile table(QStringLiteral("/proc/net/tcp"));
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QByteArray port = QByteArray::number(m_port, 16).toUpper().rightJustified(4, '0');
     QStringList listeners;
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1].endsWith(':' + port) && fields[3] == "0A")
+        if (fields.size() > 3 && fields[1].endsWith(QByteArray(':' + port)) && fields[3] == "0A")
             listeners << QString::fromLatin1(fields[1]);
     }
-    QCOMPARE(listeners, QStringList { "0100007F:" + QString::fromLatin1(port) });
+    QCOMPARE(listeners, QStringList { QLatin1String("0100007F:") + QString::fromLatin1(port) });
 }
 
 void TestDemoPortal::login_data()
@@ -366,11 +368,11 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
 {
     const QString address = loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234"))));
     // What the client opens: the address up to "ver=" and its own version.
-    const qsizetype at = address.indexOf("ver=");
+    const qsizetype at = address.indexOf(QLatin1String("ver="));
     QVERIFY(at > 0);
     const QByteArray opened = address.left(at + 4).toLatin1() + "430";
     const QByteArray target = opened.mid(opened.indexOf("/portal/"));
-    QVERIFY2(QRegularExpression("^/portal/home\\?ticket=[0-9a-f]{32}&ver=430$")
+    QVERIFY2(QRegularExpression(QStringLiteral("^/portal/home\\?ticket=[0-9a-f]{32}&ver=430$"))
                  .match(QString::fromLatin1(target))
                  .hasMatch(),
              target.constData());
@@ -388,7 +390,7 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
 void TestDemoPortal::portalSessionOverTheWire()
 {
     const QString address = loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234"))));
-    const QByteArray home = address.mid(address.indexOf("/portal/")).toLatin1();
+    const QByteArray home = address.mid(address.indexOf(QLatin1String("/portal/"))).toLatin1();
     const Reply first = parse(exchange(m_port, get(home)));
     QCOMPARE(first.status, 200);
     const QByteArray setCookie = header(first, "Set-Cookie");
@@ -479,7 +481,8 @@ void TestDemoPortal::badRequests_data()
         << post(path, QByteArray(good).replace("ns1:strPwd", "zz:strPwd")) << 400;
     QTest::newRow("deep nesting") << post(
         path,
-        QByteArray(good).replace("<ns1:strPwd>", "<ns1:strPwd>" + QByteArray("<a>").repeated(3000)))
+        QByteArray(good).replace("<ns1:strPwd>",
+                                 QByteArray("<ns1:strPwd>" + QByteArray("<a>").repeated(3000))))
                                   << 400;
     QTest::newRow("binary body") << post(path, QByteArray::fromHex("00ff10fe3c3e00").repeated(100))
                                  << 400;
@@ -493,8 +496,8 @@ void TestDemoPortal::badRequests_data()
                                 "99999999999999999999999", "1e3", "" }) {
         QTest::addRow("Content-Length \"%s\"", length)
             << QByteArray(post(path, good))
-                   .replace("Content-Length: " + QByteArray::number(good.size()),
-                            QByteArray("Content-Length: ") + length)
+                   .replace(QByteArray("Content-Length: " + QByteArray::number(good.size())),
+                            QByteArray(QByteArray("Content-Length: ") + length))
             << 400;
         QTest::addRow("Content-Length \"%s\" on a GET", length)
             << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length
@@ -630,7 +633,7 @@ void TestDemoPortal::concurrentLogins()
     }
     QCOMPARE(open, 0);
     for (const QByteArray &reply : replies)
-        QVERIFY(loginResult(parse(reply)).startsWith("http://127.0.0.1:"));
+        QVERIFY(loginResult(parse(reply)).startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
 void TestDemoPortal::logNamesRequestsButNoPassword()
@@ -656,13 +659,13 @@ void TestDemoPortal::logNamesRequestsButNoPassword()
         const QRegularExpression pattern(stamp + line, QRegularExpression::MultilineOption);
         QVERIFY2(pattern.match(text).hasMatch(), qPrintable(line));
     }
-    QVERIFY(!text.contains("demo1234"));
-    QVERIFY(!text.contains("secret-typo"));
+    QVERIFY(!text.contains(QLatin1String("demo1234")));
+    QVERIFY(!text.contains(QLatin1String("secret-typo")));
 }
 
 void TestDemoPortal::commandLineErrors_data()
 {
-    QFile bad(m_dir.filePath("bad.accounts"));
+    QFile bad(m_dir.filePath(QStringLiteral("bad.accounts")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("demo active demo1234\n");
     bad.close();
@@ -671,18 +674,24 @@ void TestDemoPortal::commandLineErrors_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("port not a number")
-        << QStringList { "--port", "http" } << 2 << "quorvel-demo-portal: not a port: http";
+        << QStringList { QStringLiteral("--port"), QStringLiteral("http") } << 2
+        << "quorvel-demo-portal: not a port: http";
     QTest::newRow("port out of range")
-        << QStringList { "--port", "65536" } << 2 << "quorvel-demo-portal: not a port: 65536";
+        << QStringList { QStringLiteral("--port"), QStringLiteral("65536") } << 2
+        << "quorvel-demo-portal: not a port: 65536";
     QTest::newRow("port taken") << QStringList {
-        "--port", QString::number(m_port)
+        QStringLiteral("--port"), QString::number(m_port)
     } << 1 << QStringLiteral("quorvel-demo-portal: cannot listen on 127.0.0.1:%1").arg(m_port);
     QTest::newRow("no account file")
-        << QStringList { "--port", "0", "--accounts", m_dir.filePath("none") } << 1
-        << "quorvel-demo-portal: " + m_dir.filePath("none");
+        << QStringList { QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--accounts"), m_dir.filePath(QStringLiteral("none")) }
+        << 1 << QLatin1String("quorvel-demo-portal: ") + m_dir.filePath(QStringLiteral("none"));
     QTest::newRow("password in clear")
-        << QStringList { "--port", "0", "--accounts", bad.fileName() } << 1
-        << "quorvel-demo-portal: " + bad.fileName() + ":1: not a password hash";
+        << QStringList { QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--accounts"), bad.fileName() }
+        << 1
+        << QLatin1String("quorvel-demo-portal: ") + bad.fileName()
+            + QLatin1String(":1: not a password hash");
 }
 
 void TestDemoPortal::commandLineErrors()
@@ -702,7 +711,7 @@ void TestDemoPortal::commandLineErrors()
 void TestDemoPortal::hashPasswordMakesAnAccountLine()
 {
     QProcess tool;
-    tool.start(portalProgram(), { "--hash-password" });
+    tool.start(portalProgram(), { QStringLiteral("--hash-password") });
     QVERIFY(tool.waitForStarted());
     tool.write(QStringLiteral("密码430\n").toUtf8());
     tool.closeWriteChannel();

@@ -16,7 +16,8 @@ namespace {
 
 QString portalProgram()
 {
-    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath("quorvel-demo-portal");
+    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR"))
+        .filePath(QStringLiteral("quorvel-demo-portal"));
 }
 
 QByteArray contents(const QString &path)
@@ -42,7 +43,7 @@ private slots:
     void unusableStateFolder();
 
 private:
-    QString stateFolder() const { return m_dir.filePath("state"); }
+    QString stateFolder() const { return m_dir.filePath(QStringLiteral("state")); }
 
     QTemporaryDir m_dir;
 };
@@ -69,9 +70,10 @@ void TestDemoPortalTls::authorityIsPrintedAndKept()
     for (int run = 0; run < 2; ++run) {
         DemoPortal portal;
         QVERIFY2(
-            portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+            portal.start(portalProgram(), 30000, &error,
+                         { QStringLiteral("--tls"), QStringLiteral("--state"), stateFolder() }),
             qPrintable(error));
-        QCOMPARE(portal.caFile(), QDir(stateFolder()).filePath("ca.pem"));
+        QCOMPARE(portal.caFile(), QDir(stateFolder()).filePath(QStringLiteral("ca.pem")));
         QVERIFY(portal.hostSetting().startsWith("https://127.0.0.1:"));
         const QByteArray authority = contents(portal.caFile());
         QVERIFY(authority.startsWith("-----BEGIN CERTIFICATE-----"));
@@ -83,7 +85,7 @@ void TestDemoPortalTls::authorityIsPrintedAndKept()
     }
     // Keys are the user's alone.
     for (const char *name : { "ca-key.pem", "server.pem" })
-        QCOMPARE(QFile::permissions(QDir(stateFolder()).filePath(name)) & 0x0077,
+        QCOMPARE(QFile::permissions(QDir(stateFolder()).filePath(QLatin1String(name))) & 0x0077,
                  QFileDevice::Permissions());
 }
 
@@ -91,7 +93,8 @@ void TestDemoPortalTls::loginOverTls()
 {
     DemoPortal portal;
     QString error;
-    QVERIFY2(portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+    QVERIFY2(portal.start(portalProgram(), 30000, &error,
+                          { QStringLiteral("--tls"), QStringLiteral("--state"), stateFolder() }),
              qPrintable(error));
     qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
     qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
@@ -100,7 +103,7 @@ void TestDemoPortalTls::loginOverTls()
     QCOMPARE(outcome.result, SOAP_OK);
     QVERIFY(proxy.wentOverTls());
     // The portal address it hands out is https as well.
-    QVERIFY2(outcome.value.startsWith(portal.hostSetting() + "/portal/home?"),
+    QVERIFY2(outcome.value.startsWith(QByteArray(portal.hostSetting() + "/portal/home?")),
              outcome.value.constData());
     QCOMPARE(callLogin(proxy, "", "demo", "wrong").value, QByteArray("0"));
     QTRY_COMPARE(portal.logins().size(), 2);
@@ -111,7 +114,8 @@ void TestDemoPortalTls::refusedWithoutTheAuthority()
 {
     DemoPortal portal;
     QString error;
-    QVERIFY2(portal.start(portalProgram(), 30000, &error, { "--tls", "--state", stateFolder() }),
+    QVERIFY2(portal.start(portalProgram(), 30000, &error,
+                          { QStringLiteral("--tls"), QStringLiteral("--state"), stateFolder() }),
              qPrintable(error));
     qputenv("QUORVEL_LOGIN_HOST", portal.hostSetting());
     LoginServiceProxy proxy;
@@ -130,10 +134,12 @@ void TestDemoPortalTls::unusableStateFolder_data()
     QTest::newRow("cannot be made") << "/proc/quorvel-demo-portal"
                                     << "quorvel-demo-portal: cannot make the state folder";
     // Where the authority's file should be, a folder: nothing can be written there.
-    const QString blocked = m_dir.filePath("blocked");
-    QVERIFY(QDir().mkpath(blocked + "/ca-key.pem"));
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+    QVERIFY(QDir().mkpath(blocked + QLatin1String("/ca-key.pem")));
     QTest::newRow("authority cannot be written")
-        << blocked << "quorvel-demo-portal: cannot write " + blocked + "/ca-key.pem";
+        << blocked
+        << QLatin1String("quorvel-demo-portal: cannot write ") + blocked
+            + QLatin1String("/ca-key.pem");
 }
 
 void TestDemoPortalTls::unusableStateFolder()
@@ -141,7 +147,9 @@ void TestDemoPortalTls::unusableStateFolder()
     QFETCH(QString, folder);
     QFETCH(QString, message);
     QProcess portal;
-    portal.start(portalProgram(), { "--port", "0", "--tls", "--state", folder });
+    portal.start(portalProgram(),
+                 { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
+                   QStringLiteral("--state"), folder });
     QVERIFY(portal.waitForFinished(30000));
     QCOMPARE(portal.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(portal.readAllStandardError());

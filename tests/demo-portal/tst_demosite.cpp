@@ -33,14 +33,17 @@ constexpr qint64 LoginTime = 1766380000;
 
 QByteArray ticketOf(const QByteArray &address)
 {
-    return QUrlQuery(QUrl::fromEncoded(address)).queryItemValue("ticket").toLatin1();
+    return QUrlQuery(QUrl::fromEncoded(address))
+        .queryItemValue(QStringLiteral("ticket"))
+        .toLatin1();
 }
 
 // The Cookie header a browser sends back for the page's session cookie.
 QByteArray sessionCookieOf(const PortalSite::Page &page)
 {
+    const QByteArray setCookie = QByteArray("Set-Cookie: ") + PortalSite::SessionCookie + '=';
     for (const QByteArray &header : page.headers) {
-        if (header.startsWith(QByteArray("Set-Cookie: ") + PortalSite::SessionCookie + '='))
+        if (header.startsWith(setCookie))
             return header.mid(qstrlen("Set-Cookie: ")).split(';').first();
     }
     return {};
@@ -209,8 +212,8 @@ void TestDemoSite::shippedAccountsMatchTheReadme()
 {
     AccountBook shipped;
     QString error;
-    const QString file =
-        QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath("quorvel-demo-portal.accounts");
+    const QString file = QDir(qEnvironmentVariable("QUORVEL_BIN_DIR"))
+                             .filePath(QStringLiteral("quorvel-demo-portal.accounts"));
     QVERIFY2(shipped.load(file, &error), qPrintable(error));
     QVERIFY(shipped.admits("demo", "demo1234"));
     QVERIFY(!shipped.admits("lapsed", "lapsed1234"));
@@ -253,13 +256,14 @@ void TestDemoSite::loginReply()
         QCOMPARE(reply, QByteArray("0"));
         return;
     }
-    const QRegularExpression address("^" + QRegularExpression::escape(QString::fromLatin1(Origin))
-                                     + "/portal/home\\?ticket=[0-9a-f]{32}&ver=1&t=1766380000$");
+    const QRegularExpression address(
+        QLatin1Char('^') + QRegularExpression::escape(QString::fromLatin1(Origin))
+        + QLatin1String("/portal/home\\?ticket=[0-9a-f]{32}&ver=1&t=1766380000$"));
     QVERIFY2(address.match(QString::fromLatin1(reply)).hasMatch(), reply.constData());
     // The ticket is the account's: it opens the account's own portal.
     const PortalSite::Page page = site.page({ "GET", targetOf(reply), {}, {} }, LoginTime);
     QCOMPARE(page.status, 200);
-    QVERIFY(page.body.contains("<span id=\"user\">" + user.toUtf8() + "</span>"));
+    QVERIFY(page.body.contains(QByteArray("<span id=\"user\">" + user.toUtf8() + "</span>")));
 }
 
 void TestDemoSite::homeAddressSurvivesTheClientRewrite_data()
@@ -279,12 +283,13 @@ void TestDemoSite::homeAddressSurvivesTheClientRewrite()
         QCOMPARE(address.indexOf("ver"), address.indexOf("&ver=1&") + 1);
     }
     const QByteArray opened = clientRewrite(site.homeAddress(user, LoginTime));
-    QCOMPARE(QUrlQuery(QUrl::fromEncoded(opened)).queryItemValue("ver"), QStringLiteral("430"));
+    QCOMPARE(QUrlQuery(QUrl::fromEncoded(opened)).queryItemValue(QStringLiteral("ver")),
+             QStringLiteral("430"));
 
     const PortalSite::Page page = site.page({ "GET", targetOf(opened), {}, {} }, LoginTime + 5);
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("<span class=\"version\" id=\"client-version\">430</span>"));
-    QVERIFY(page.body.contains("<span id=\"user\">" + user.toUtf8() + "</span>"));
+    QVERIFY(page.body.contains(QByteArray("<span id=\"user\">" + user.toUtf8() + "</span>")));
 }
 
 void TestDemoSite::ticketIsGoodOnceAndBriefly_data()
@@ -303,7 +308,9 @@ void TestDemoSite::ticketIsGoodOnceAndBriefly()
     QFETCH(bool, good);
     PortalSessions sessions;
     const QByteArray ticket = sessions.issueTicket(QStringLiteral("demo"), LoginTime);
-    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(ticket)).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                .match(QString::fromLatin1(ticket))
+                .hasMatch());
     QVERIFY(sessions.issueTicket(QStringLiteral("demo"), LoginTime) != ticket);
 
     const QByteArray id = sessions.redeem(ticket, QStringLiteral("430"), LoginTime + after);
@@ -521,7 +528,7 @@ void TestDemoSite::portalPagesNeedTheSession()
     QFETCH(QByteArray, path);
     PortalSite site(m_accounts, Origin);
     const QByteArray session = openSession(site, QStringLiteral("demo"));
-    const QByteArray demoSignIn = basic("demo", "demo1234");
+    const QByteArray demoSignIn = basic(QStringLiteral("demo"), QStringLiteral("demo1234"));
     QVERIFY(site.page({ "GET", path, session, demoSignIn }, LoginTime + 2).status == 200);
     for (const QByteArray &cookie :
          { QByteArray(), QByteArray("corvantis_session="),
@@ -561,7 +568,7 @@ void TestDemoSite::invoiceIsAPdfToSave()
     for (int i = 0; i < entries.size(); ++i) {
         QCOMPARE(entries[i].size(), 19); // 20 bytes with the line end
         QVERIFY2(pdf.mid(entries[i].left(10).toLongLong())
-                     .startsWith(QByteArray::number(i + 1) + " 0 obj\n"),
+                     .startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj\n")),
                  entries[i].constData());
     }
     const qsizetype stream = pdf.indexOf("stream\n") + 7;
@@ -580,15 +587,18 @@ void TestDemoSite::archiveAsksForTheAccountsPassword_data()
     QTest::newRow("not yet asked") << QStringLiteral("demo") << QByteArray() << 401
                                    << QByteArray("account=demo sign-in=asked");
     QTest::newRow("right password")
-        << QStringLiteral("demo") << basic("demo", "demo1234") << 200 << QByteArray("account=demo");
+        << QStringLiteral("demo") << basic(QStringLiteral("demo"), QStringLiteral("demo1234"))
+        << 200 << QByteArray("account=demo");
     QTest::newRow("scheme in other case")
-        << QStringLiteral("demo") << basic("demo", "demo1234").replace("Basic", "bASIC") << 200
-        << QByteArray("account=demo");
-    QTest::newRow("wrong password") << QStringLiteral("demo") << basic("demo", "demo123") << 401
-                                    << QByteArray("account=demo sign-in=refused");
-    QTest::newRow("another account's password")
-        << QStringLiteral("demo") << basic("oliver", "oliver1") << 401
+        << QStringLiteral("demo")
+        << basic(QStringLiteral("demo"), QStringLiteral("demo1234")).replace("Basic", "bASIC")
+        << 200 << QByteArray("account=demo");
+    QTest::newRow("wrong password")
+        << QStringLiteral("demo") << basic(QStringLiteral("demo"), QStringLiteral("demo123")) << 401
         << QByteArray("account=demo sign-in=refused");
+    QTest::newRow("another account's password")
+        << QStringLiteral("demo") << basic(QStringLiteral("oliver"), QStringLiteral("oliver1"))
+        << 401 << QByteArray("account=demo sign-in=refused");
     QTest::newRow("no colon") << QStringLiteral("demo")
                               << QByteArray("Basic " + QByteArray("demo").toBase64()) << 401
                               << QByteArray("account=demo sign-in=refused");
@@ -659,7 +669,10 @@ void TestDemoSite::pagesNeedNoOtherRequest()
          { "/", "/getpwd", "/services", "/contact_us", "/portal/home?ver=430", "/portal/help",
            "/portal/receipt", "/portal/archive", "/x" }) {
         const QByteArray html =
-            site.page({ "GET", target, session, basic("demo", "demo1234") }, LoginTime + 2).body;
+            site.page({ "GET", target, session,
+                        basic(QStringLiteral("demo"), QStringLiteral("demo1234")) },
+                      LoginTime + 2)
+                .body;
         QVERIFY2(!html.contains("http:") && !html.contains("https:") && !html.contains("src="),
                  target.constData());
         QVERIFY2(!html.contains("rel=\"stylesheet\""), target.constData());
