@@ -80,7 +80,8 @@ bool DemoPortal::stop(int timeoutMs, QString *error)
     if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
         *error = QStringLiteral("the demo portal ended with %1 (%2); it printed:\n%3")
                      .arg(m_process.exitCode())
-                     .arg(m_process.exitStatus() == QProcess::NormalExit ? "exit" : "crash")
+                     .arg(QLatin1String(m_process.exitStatus() == QProcess::NormalExit ? "exit"
+                                                                                       : "crash"))
                      .arg(QString::fromUtf8(m_output));
         return false;
     }
@@ -144,7 +145,7 @@ QList<DemoPortal::Request> DemoPortal::portalPages(qsizetype from)
     for (const Request &request : requests(from)) {
         if (request.method == "GET"
             && (request.target == HomePath
-                || request.target.startsWith(HomePath + QByteArray("?"))))
+                || request.target.startsWith(QByteArray(HomePath + QByteArray("?")))))
             found.append(request);
     }
     return found;

@@ -298,7 +298,8 @@ void TestEndToEnd::verifyCleanExit()
     QVERIFY2(report.isEmpty(), report.constData());
     QCOMPARE(m_quorvel->exitCode(), 0);
     QVERIFY2(m_quorvel->waitForGroupEnd(ExitTimeoutMs),
-             qPrintable("processes left behind: " + m_quorvel->liveGroupMembers().join(", ")));
+             QByteArray("processes left behind: " + m_quorvel->liveGroupMembers().join(", "))
+                 .constData());
 }
 
 // A failure message with what the program shows and what the portal was asked.
@@ -527,7 +528,7 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
     QVERIFY(data.open(QIODevice::ReadOnly));
     const QByteArray content = data.readAll();
     QVERIFY2(content == remembered
-                 || (content.startsWith(QByteArray(DemoAccount) + "\r\n")
+                 || (content.startsWith(QByteArray(QByteArray(DemoAccount) + "\r\n"))
                      && !content.contains("not-the-password")),
              content.constData());
 }
