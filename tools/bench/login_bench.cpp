@@ -82,13 +82,13 @@ QByteArray attributeBomb(qsizetype totalBytes, int *attributes)
         names += " a" + QByteArray::number(*attributes, 36) + "=\"\"";
         ++*attributes;
     }
+    const qsizetype bodySize = frame.size() - frame.indexOf("\r\n\r\n") - 4;
+    const QByteArray openTag = "<CheckUserRegisterCodeResponse" + names + " ";
+    const QByteArray length = "Content-Length: " + QByteArray::number(bodySize);
+    const QByteArray bombLength = "Content-Length: " + QByteArray::number(bodySize + names.size());
     return loginResultReply("http://portal.example.com/?ver=1")
-        .replace("<CheckUserRegisterCodeResponse ", "<CheckUserRegisterCodeResponse" + names + " ")
-        .replace(
-            QByteArray("Content-Length: ")
-                + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4),
-            QByteArray("Content-Length: ")
-                + QByteArray::number(frame.size() - frame.indexOf("\r\n\r\n") - 4 + names.size()));
+        .replace("<CheckUserRegisterCodeResponse ", openTag)
+        .replace(length, bombLength);
 }
 
 double threadCpuMs()
