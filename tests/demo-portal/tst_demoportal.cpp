@@ -497,7 +497,7 @@ void TestDemoPortal::badRequests_data()
         QTest::addRow("Content-Length \"%s\"", length)
             << QByteArray(post(path, good))
                    .replace(QByteArray("Content-Length: " + QByteArray::number(good.size())),
-                            QByteArray(QByteArray("Content-Length: ") + length))
+                            QByteArray("Content-Length: ").append(length))
             << 400;
         QTest::addRow("Content-Length \"%s\" on a GET", length)
             << QByteArray("GET /getpwd HTTP/1.1\r\nHost: x\r\nContent-Length: ") + length

@@ -568,7 +568,7 @@ void TestDemoSite::invoiceIsAPdfToSave()
     for (int i = 0; i < entries.size(); ++i) {
         QCOMPARE(entries[i].size(), 19); // 20 bytes with the line end
         QVERIFY2(pdf.mid(entries[i].left(10).toLongLong())
-                     .startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj\n")),
+                     .startsWith(QByteArray::number(i + 1).append(" 0 obj\n")),
                  entries[i].constData());
     }
     const qsizetype stream = pdf.indexOf("stream\n") + 7;

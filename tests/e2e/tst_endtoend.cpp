@@ -528,7 +528,7 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
     QVERIFY(data.open(QIODevice::ReadOnly));
     const QByteArray content = data.readAll();
     QVERIFY2(content == remembered
-                 || (content.startsWith(QByteArray(QByteArray(DemoAccount) + "\r\n"))
+                 || (content.startsWith(QByteArray(DemoAccount).append("\r\n"))
                      && !content.contains("not-the-password")),
              content.constData());
 }
