@@ -21,10 +21,8 @@ bool composeFullPath(const char *currentDir, const char *relative, char *buffer,
     }
     path = QDir::cleanPath(path);
     // cleanPath keeps a ".." above the root; the platform's full path stays at the root.
-    const QLatin1String parentOfRoot("/..");
-    while (path.startsWith(parentOfRoot)
-           && (path.size() == parentOfRoot.size() || path.at(parentOfRoot.size()) == QLatin1Char('/')))
-        path.remove(0, parentOfRoot.size());
+    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
+        path.remove(0, 3);
     if (path.isEmpty())
         path = QDir::rootPath();
 
