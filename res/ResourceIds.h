@@ -1,6 +1,7 @@
 #pragma once
 
-// Resource, control, command and message ids, with the values the product has always used.
+// Resource, command and message ids, with the values the product has always used. Controls that
+// stand for an id of their own carry its name as their object name.
 
 // Dialog results
 inline constexpr int IDOK = 1;
