@@ -6,13 +6,15 @@
 #            event-loop stall while it is up), login reply to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb
 # make package  the Debian package, build/quorvel_<version>_amd64.deb
+# make test-no-xcb  the program built without xcb-xkb (its lock keys' do-nothing watcher) in
+#            build-no-xcb/, and the tests of the status bar and the frame there
 # make fuzz  the libFuzzer harnesses (tests/fuzz), built with clang in build-fuzz/, FUZZ_SECONDS
 #            each (default 60), seeded from the tests' literal inputs
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan bench package fuzz clean
+.PHONY: all setup build run test test-plain test-asan test-tsan test-no-xcb bench package fuzz clean
 
 all: build
 
@@ -42,6 +44,11 @@ test-tsan: setup
 	cmake --build build-tsan -j$(JOBS) --target tsan_tests
 	cd build-tsan && $(CTEST) -L tsan
 
+test-no-xcb: setup
+	cmake -S . -B build-no-xcb -DQUORVEL_WITH_XCB=OFF $(CMAKE_FLAGS)
+	cmake --build build-no-xcb -j$(JOBS) --target Quorvel tst_lockkeys tst_statusbar tst_mainframe
+	cd build-no-xcb && $(CTEST) -R '^tst_(lockkeys|statusbar|mainframe)$$'
+
 # The plain run goes last so that the suite's closing summary is the whole suite's.
 test: test-asan test-tsan test-plain
 
@@ -62,4 +69,4 @@ fuzz: setup
 	tests/fuzz/run.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-no-xcb build-fuzz

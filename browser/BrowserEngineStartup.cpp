@@ -1,6 +1,5 @@
 #include "BrowserEngineStartup.h"
 
-#include <QEventLoop>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -33,18 +32,6 @@ void BrowserEngineStartup::finish(bool ok)
         return;
     m_state = ok ? State::Started : State::Failed;
     emit finished(ok);
-}
-
-bool BrowserEngineStartup::waitUntilStarted()
-{
-    start();
-    if (m_state == State::Starting) {
-        QEventLoop loop;
-        connect(this, &BrowserEngineStartup::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    releasePage();
-    return m_state == State::Started;
 }
 
 void BrowserEngineStartup::stop()

@@ -6,9 +6,9 @@ class QWebEnginePage;
 
 // The browser engine's start-up, begun while the login dialog is up so that the portal does not
 // wait for the engine after the login: the engine comes up with its default profile, and a
-// hidden page loads an empty document, which brings up the engine's first page process. Whether
-// the engine can show pages is asked only after a successful login (waitUntilStarted());
-// quitting stops it (stop()).
+// hidden page loads an empty document, which brings up the engine's first page process. Its
+// outcome is announced (finished()) and can be asked again (hasEnded()); once the portal is to be
+// shown, or the user quits, stop() ends it and the hidden page goes.
 class BrowserEngineStartup : public QObject
 {
     Q_OBJECT
@@ -19,10 +19,6 @@ public:
 
     // Begins the start-up, once: the default profile comes up here, on this thread.
     void start();
-    // What came of the start-up, which begins now if it has not yet: waits, running the event
-    // loop, until the engine can show pages (true) or has failed to (false). The hidden page
-    // has done its work by then and goes.
-    bool waitUntilStarted();
     // Ends the start-up: nothing more begins, and the hidden page goes with its process.
     void stop();
     // Whether the start-up has ended, and if so whether the engine can show pages.

@@ -90,13 +90,6 @@ int CMainFrame::OnCreate(CreateContext *context)
     return 0;
 }
 
-bool CMainFrame::OnCreateClient(CreateContext *context)
-{
-    if (!context || !context->newView)
-        return true;
-    return CreateView(context, AFX_IDW_PANE_FIRST) != nullptr;
-}
-
 void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();

@@ -6,8 +6,9 @@ class MyStateBar;
 class QToolBar;
 
 // The browser window's frame: no menu bar, no maximize button, an empty toolbar strip at the
-// top, the status bar along the bottom and the browser view as its only pane. Caption double
-// clicks that reach the program do nothing.
+// top, the status bar along the bottom and the browser view as its only pane (FrameWindow's
+// OnCreateClient makes it, as AFX_IDW_PANE_FIRST). Caption double clicks that reach the program
+// do nothing.
 class CMainFrame : public FrameWindow
 {
     Q_OBJECT
@@ -20,7 +21,6 @@ public:
 protected:
     bool PreCreateWindow() override;
     int OnCreate(CreateContext *context) override;
-    bool OnCreateClient(CreateContext *context) override;
     // OnLButtonDblClk: consumed.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Keeps the key table ahead of the browser, which claims its editing keys for itself.

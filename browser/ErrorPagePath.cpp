@@ -1,32 +1,9 @@
 #include "ErrorPagePath.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cstring>
-#include <string>
-#include <vector>
-
-namespace {
-
-void appendSegments(std::vector<std::string> &segments, const char *path)
-{
-    std::string segment;
-    for (const char *p = path;; ++p) {
-        if (*p == '/' || *p == '\0') {
-            if (segment == "..") {
-                if (!segments.empty())
-                    segments.pop_back();
-            } else if (!segment.empty() && segment != ".") {
-                segments.push_back(segment);
-            }
-            segment.clear();
-            if (*p == '\0')
-                return;
-        } else {
-            segment += *p;
-        }
-    }
-}
-
-} // namespace
 
 bool composeFullPath(const char *currentDir, const char *relative, char *buffer, std::size_t size)
 {
@@ -36,21 +13,22 @@ bool composeFullPath(const char *currentDir, const char *relative, char *buffer,
     if (!relative || !*relative)
         return false;
 
-    std::vector<std::string> segments;
-    if (relative[0] != '/') {
+    QString path = QFile::decodeName(relative);
+    if (QDir::isRelativePath(path)) {
         if (!currentDir || currentDir[0] != '/')
             return false;
-        appendSegments(segments, currentDir);
+        path = QFile::decodeName(currentDir) + QLatin1Char('/') + path;
     }
-    appendSegments(segments, relative);
+    path = QDir::cleanPath(path);
+    // cleanPath keeps a ".." above the root; the platform's full path stays at the root.
+    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
+        path.remove(0, 3);
+    if (path.isEmpty())
+        path = QDir::rootPath();
 
-    std::string full;
-    for (const std::string &segment : segments)
-        full += '/' + segment;
-    if (full.empty())
-        full = "/";
-    if (full.size() + 1 > size)
+    const QByteArray full = QFile::encodeName(path);
+    if (std::size_t(full.size()) + 1 > size)
         return false;
-    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    std::memcpy(buffer, full.constData(), std::size_t(full.size()) + 1);
     return true;
 }

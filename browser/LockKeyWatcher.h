@@ -2,10 +2,9 @@
 
 #include <QObject>
 
-#include <memory>
-
 // The keyboard's Caps, Num and Scroll Lock as the windowing system reports them, with a signal
-// whenever one of them changes. Where the platform gives no lock state, state().known is false.
+// whenever one of them changes. One implementation per windowing system (LockKeyWatcher_xcb.cpp);
+// where the build has none for the platform the program runs on, create() gives a NoLockKeyWatcher.
 class LockKeyWatcher : public QObject
 {
     Q_OBJECT
@@ -13,21 +12,29 @@ class LockKeyWatcher : public QObject
 public:
     struct State
     {
-        bool known = false;
+        bool known = false; // false: the platform gives no lock state
         bool caps = false;
         bool num = false;
         bool scroll = false;
     };
 
-    explicit LockKeyWatcher(QObject *parent = nullptr);
-    ~LockKeyWatcher() override;
+    // The watcher for the platform the program runs on.
+    static LockKeyWatcher *create(QObject *parent = nullptr);
 
-    State state() const;
+    virtual State state() const = 0;
 
 signals:
     void changed();
 
-private:
-    class Private;
-    std::unique_ptr<Private> d;
+protected:
+    using QObject::QObject;
+};
+
+// Knows no lock state and never changes.
+class NoLockKeyWatcher final : public LockKeyWatcher
+{
+public:
+    using LockKeyWatcher::LockKeyWatcher;
+
+    State state() const override { return State(); }
 };

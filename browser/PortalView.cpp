@@ -1,6 +1,5 @@
 #include "PortalView.h"
 
-#include "CurrentDirectory.h"
 #include "ErrorPagePath.h"
 #include "FindBar.h"
 #include "NavigationError.h"
@@ -12,6 +11,7 @@
 #include <QAction>
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -44,8 +44,8 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
     , m_wndProgress(new QProgressBar(this))
 {
     std::memset(m_szErrorPage, 0, sizeof m_szErrorPage);
-    composeFullPath(CurrentDirectory::get().constData(), Strings::ErrorPageRelative, m_szErrorPage,
-                    sizeof m_szErrorPage);
+    composeFullPath(QFile::encodeName(QDir::currentPath()).constData(), Strings::ErrorPageRelative,
+                    m_szErrorPage, sizeof m_szErrorPage);
     setPage(new PortalPage(profile, errorPageUrl(), this));
     m_wndFindBar = new FindBar(page(), this);
 
@@ -121,7 +121,6 @@ void PortalView::OnNavigateError(const QWebEngineLoadingInfo &loadingInfo)
 
 void PortalView::showErrorPage()
 {
-    const QByteArray savedDirectory = CurrentDirectory::get();
     if (!m_szErrorPage[0]) {
         QMessageBox box(QMessageBox::NoIcon, fixedText(Strings::ProductName),
                         fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
@@ -129,7 +128,6 @@ void PortalView::showErrorPage()
         std::exit(0);
     }
     NavigateErrorPage();
-    CurrentDirectory::set(savedDirectory);
 }
 
 void PortalView::NavigateErrorPage()

@@ -41,7 +41,7 @@ bool indicatorOn(int id, const LockKeyWatcher::State &state)
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent)
-    , m_pLockKeys(new LockKeyWatcher(this))
+    , m_pLockKeys(LockKeyWatcher::create(this))
 {
     setSizeGripEnabled(true);
     connect(m_pLockKeys, &LockKeyWatcher::changed, this, &StatusBar::updateIndicators);

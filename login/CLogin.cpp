@@ -81,7 +81,7 @@ CLogin::CLogin(QWidget *parent)
 
     // The controls in template order, which is also the tab order.
     m_btnLogin = new BitmapButton(fixedText(Strings::LoginButton), this);
-    m_btnLogin->setObjectName(QStringLiteral("login"));
+    m_btnLogin->setObjectName(QStringLiteral("IDOK"));
     m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
     m_btnLogin->setAutoDefault(false);
     m_btnLogin->setDefault(true);

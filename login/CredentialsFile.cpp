@@ -104,8 +104,7 @@ bool WriteCredentialsFile(const QString &path, bool remember, const QByteArray &
     // A new file beside the old one, renamed over it once it is complete and on disk: a crash or a
     // full disk leaves the old file, and another instance saving at the same time one whole file.
     const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + QLatin1Char('/') + target.fileName()
-                        + QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(content) != content.size() || !file.flush()
         || fdatasync(file.handle()) != 0)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Resource, control, command and message ids, with the values the product has always used.
+// Resource, command and message ids, with the values the product has always used. Controls that
+// stand for an id of their own carry its name as their object name.
 
 // Dialog results
 inline constexpr int IDOK = 1;
@@ -8,29 +9,11 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDABORT = 3;
 
 // Templates and resources
-inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDD_URLDLG = 132;
-inline constexpr int IDD_LOGIN = 133;
 inline constexpr int IDB_LOGIN_PRESSED = 144; // also the focused image
 inline constexpr int IDB_LOGIN_NORMAL = 145;
 inline constexpr int IDB_QUIT_PRESSED = 149; // also the focused image
 inline constexpr int IDB_QUIT_NORMAL = 150;
-
-// Login dialog controls (template 133)
-inline constexpr int IDC_LOGIN = IDOK;
-inline constexpr int IDC_COMPANY = 1002;
-inline constexpr int IDC_ACCOUNT = 1003;
-inline constexpr int IDC_PASSWORD = 1004;
-inline constexpr int IDC_PROMPT = 1014;
-inline constexpr int IDC_QUIT = 1020;
-inline constexpr int IDC_FORGOT_PASSWORD = 1021;
-inline constexpr int IDC_CANNOT_LOGIN = 1022;
-inline constexpr int IDC_CONTACT_SERVICE = 1023;
-inline constexpr int IDC_REMEMBER = 1025;
-
-// Address dialog control (template 132)
-inline constexpr int IDC_URL = 1001;
 
 // Messages
 inline constexpr int WM_USER = 0x0400;
@@ -55,16 +38,9 @@ inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_NEXT_PANE = 57680;
 inline constexpr int ID_PREV_PANE = 57681;
 
-// Status bar panes and bar ids
+// Status bar panes and the frame's first pane
 inline constexpr int ID_SEPARATOR = 0;
 inline constexpr int ID_INDICATOR_CAPS = 59137;
 inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
-inline constexpr int AFX_IDW_TOOLBAR = 59392;
-inline constexpr int AFX_IDW_STATUS_BAR = 59393;
 inline constexpr int AFX_IDW_PANE_FIRST = 59648;
-
-// Strings
-inline constexpr int IDS_OLE_INIT_FAILED = 100;
-inline constexpr int IDS_SOCKETS_INIT_FAILED = 104;
-inline constexpr int IDS_APP_TITLE = 57344;

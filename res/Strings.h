@@ -63,7 +63,6 @@ inline constexpr char VersionError[] = "版本错误";
 
 // Browser window
 inline constexpr char ErrorPageMissing[] = "缺少客户端文件，请重新下载客户端";
-inline constexpr char FrameBaseTitle[] = "Quorvel";
 inline constexpr char TitleSeparator[] = " - ";
 inline constexpr char AddressDialogCaption[] = "URL";
 inline constexpr char OkButton[] = "确定";

@@ -1,5 +1,4 @@
 #include "CQuorvelView.h"
-#include "CurrentDirectory.h"
 #include "DemoPortal.h"
 #include "ResourceIds.h"
 #include "TestHttpServer.h"
@@ -33,19 +32,19 @@ QString errorPageSource()
 struct WorkDir
 {
     explicit WorkDir(bool withErrorPage, const QString &subPath = QString())
-        : previous(CurrentDirectory::get())
+        : previous(QDir::currentPath())
     {
         path = subPath.isEmpty() ? temp.path() : temp.filePath(subPath);
         QDir().mkpath(path);
         if (withErrorPage)
             QFile::copy(errorPageSource(), path + QStringLiteral("/error"));
-        CurrentDirectory::set(QFile::encodeName(path));
+        QDir::setCurrent(path);
     }
-    ~WorkDir() { CurrentDirectory::set(previous); }
+    ~WorkDir() { QDir::setCurrent(previous); }
 
     QTemporaryDir temp;
     QString path;
-    QByteArray previous;
+    QString previous;
 };
 
 bool load(CQuorvelView &view, const QUrl &url)
@@ -142,7 +141,7 @@ void tst_BrowserView::errorPagePath()
     QFETCH(bool, formed);
     WorkDir dir(false, QString(subDirLength, QLatin1Char('d')));
     CQuorvelView view;
-    CurrentDirectory::set(dir.previous);
+    QDir::setCurrent(dir.previous);
     const QString expected = QDir(dir.path).absoluteFilePath(QStringLiteral("error"));
     QCOMPARE(expected.toUtf8().size() > 255, !formed);
     QCOMPARE(view.errorPageUrl(), formed ? QUrl::fromLocalFile(expected) : QUrl());
@@ -179,7 +178,7 @@ void tst_BrowserView::failedNavigation()
     view.Navigate2(url.toString());
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
-    QCOMPARE(CurrentDirectory::get(), QFile::encodeName(dir.path));
+    QCOMPARE(QDir::currentPath(), dir.path);
 }
 
 void tst_BrowserView::successStatus()
@@ -428,7 +427,7 @@ static int missingErrorPageChild(const QString &urls)
     const QString deep = temp.filePath(QString(200, QLatin1Char('a')) + QLatin1Char('/')
                                        + QString(60, QLatin1Char('b')));
     QDir().mkpath(deep);
-    CurrentDirectory::set(QFile::encodeName(deep));
+    QDir::setCurrent(deep);
 
     CQuorvelView view;
     view.show();

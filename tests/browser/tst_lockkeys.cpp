@@ -1,3 +1,4 @@
+#include "LockKeyWatcher.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
 
@@ -5,14 +6,24 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+// Whether the build reads the lock keys through xcb-xkb, or has only the watcher that knows none.
+constexpr bool kLockKeysFromXkb = QUORVEL_LOCK_KEYS_XCB;
+
+} // namespace
+
 // Runs under its own X server: the lock keys are pressed with xdotool, and the panes follow the
-// keyboard's Xkb indicators.
+// keyboard's Xkb indicators (or, built without xcb-xkb, stay empty).
 class tst_LockKeys : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void watcher();
     void lockKeys_data();
     void lockKeys();
 
@@ -28,6 +39,15 @@ void tst_LockKeys::press(const QString &key)
 void tst_LockKeys::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+// On X11 the platform's watcher knows the keyboard's lock state exactly when xcb-xkb is built in.
+void tst_LockKeys::watcher()
+{
+    const std::unique_ptr<LockKeyWatcher> watcher(LockKeyWatcher::create());
+    QCOMPARE(watcher->state().known, kLockKeysFromXkb);
+    QCOMPARE(watcher->state().caps, false);
+    QCOMPARE(watcher->state().num, false);
 }
 
 void tst_LockKeys::lockKeys_data()
@@ -60,7 +80,13 @@ void tst_LockKeys::lockKeys()
         QCOMPARE(bar->GetPaneText(i), QString());
 
     press(key);
-    QTRY_COMPARE(bar->GetPaneText(pane), text);
+    if (kLockKeysFromXkb) {
+        QTRY_COMPARE(bar->GetPaneText(pane), text);
+    } else {
+        // The indicator is on in the X server by now; nothing tells the bar.
+        QTest::qWait(500);
+        QCOMPARE(bar->GetPaneText(pane), QString());
+    }
     QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
     for (int i = 1; i < 4; ++i) {
         if (i != pane)

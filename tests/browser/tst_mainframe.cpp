@@ -1,7 +1,6 @@
 #include "CMainFrame.h"
 #include "CQuorvelApp.h"
 #include "CQuorvelView.h"
-#include "CurrentDirectory.h"
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "MyStateBar.h"
@@ -74,7 +73,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_home;
-    QByteArray m_previousDirectory;
+    QString m_previousDirectory;
 };
 
 QUrl tst_MainFrame::portalUrl() const
@@ -96,8 +95,8 @@ void tst_MainFrame::initTestCase()
         qputenv(name, QFile::encodeName(m_home.filePath(QString::fromLatin1(name))));
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
                         m_home.filePath(QStringLiteral("error"))));
-    m_previousDirectory = CurrentDirectory::get();
-    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+    m_previousDirectory = QDir::currentPath();
+    QDir::setCurrent(m_home.path());
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
 
     const QByteArray portal = m_server.url(QString()).toEncoded() + portalPathGbk();
@@ -115,7 +114,7 @@ void tst_MainFrame::initTestCase()
 void tst_MainFrame::cleanupTestCase()
 {
     theApp.ExitInstance();
-    CurrentDirectory::set(m_previousDirectory);
+    QDir::setCurrent(m_previousDirectory);
 }
 
 void tst_MainFrame::afterStartUp()

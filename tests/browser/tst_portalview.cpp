@@ -1,4 +1,3 @@
-#include "CurrentDirectory.h"
 #include "DownloadWidget.h"
 #include "PortalPopupWindow.h"
 #include "PortalView.h"
@@ -157,7 +156,7 @@ private:
 
     TestHttpServer m_server;
     QTemporaryDir m_home;
-    QByteArray m_previousDirectory;
+    QString m_previousDirectory;
 };
 
 void tst_PortalView::initTestCase()
@@ -169,13 +168,13 @@ void tst_PortalView::initTestCase()
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
                         m_home.filePath(QStringLiteral("error"))));
-    m_previousDirectory = CurrentDirectory::get();
-    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+    m_previousDirectory = QDir::currentPath();
+    QDir::setCurrent(m_home.path());
 }
 
 void tst_PortalView::cleanupTestCase()
 {
-    CurrentDirectory::set(m_previousDirectory);
+    QDir::setCurrent(m_previousDirectory);
 }
 
 // A link to a new window and window.open both open popup windows on the same session; the

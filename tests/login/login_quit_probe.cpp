@@ -35,7 +35,7 @@ void requestLogin()
     }
     dialog->findChild<QLineEdit *>(QStringLiteral("account"))->setText(QStringLiteral("demo01"));
     dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("secret"));
-    dialog->findChild<QAbstractButton *>(QStringLiteral("login"))->click();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("IDOK"))->click();
 }
 
 void quit(const QString &how)

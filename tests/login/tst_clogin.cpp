@@ -221,7 +221,7 @@ void TestCLogin::templateLayout()
         bool enabled;
     };
     const Expected controls[] = {
-        { "login", QRect(518, 200, 78, 26), true, true },
+        { "IDOK", QRect(518, 200, 78, 26), true, true },
         { "account", QRect(57, 202, 135, 24), true, true },
         { "password", QRect(252, 202, 134, 24), true, true },
         { "prompt", QRect(27, 250, 342, 21), true, false },
@@ -251,7 +251,7 @@ void TestCLogin::templateLayout()
     QCOMPARE(control<MyOPCStatic>(dlg, "prompt")->alignment(), Qt::AlignCenter);
 
     // The tab order is the template's order, over the controls that take the focus.
-    const char *tabOrder[] = { "login",          "account",     "password",       "quit",
+    const char *tabOrder[] = { "IDOK",           "account",     "password",       "quit",
                                "forgotPassword", "cannotLogin", "contactService", "remember" };
     QWidget *first = control<QWidget>(dlg, tabOrder[0]);
     first->setFocus(Qt::TabFocusReason);
@@ -262,7 +262,7 @@ void TestCLogin::templateLayout()
     }
 
     // The bitmap buttons show their images: normal, focused, pressed.
-    auto *login = control<BitmapButton>(dlg, "login");
+    auto *login = control<BitmapButton>(dlg, "IDOK");
     const QImage normal(QStringLiteral(":/bitmaps/%1").arg(IDB_LOGIN_NORMAL));
     const QImage pressed(QStringLiteral(":/bitmaps/%1").arg(IDB_LOGIN_PRESSED));
     QVERIFY(normal != pressed);
@@ -363,7 +363,7 @@ void TestCLogin::startWithCredentialsFile()
     QCOMPARE(control<QLineEdit>(dlg, "password")->text(), password);
     QCOMPARE(control<QCheckBox>(dlg, "remember")->isChecked(), ticked);
     // The file was opened: the first tab stop, the login button, has the focus.
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "login"));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "IDOK"));
 }
 
 void TestCLogin::promptsFollowTheFocus()
@@ -396,7 +396,7 @@ void TestCLogin::promptsFollowTheMouse()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
-    auto *login = control<QWidget>(dlg, "login");
+    auto *login = control<QWidget>(dlg, "IDOK");
     auto *password = control<QLineEdit>(dlg, "password");
 
     QTest::mouseMove(&dlg, QPoint(300, 60));
@@ -438,13 +438,13 @@ void TestCLogin::loginRequest()
     QSignalSpy finished(&dlg, &QDialog::finished);
 
     if (how == QLatin1String("click")) {
-        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+        QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
     } else if (how == QLatin1String("enter-dialog")) {
         QCOMPARE(QApplication::focusWidget(), &dlg);
         QTest::keyClick(&dlg, Qt::Key_Return);
     } else if (how == QLatin1String("space-login")) {
-        control<QWidget>(dlg, "login")->setFocus();
-        QTest::keyClick(control<QWidget>(dlg, "login"), Qt::Key_Space);
+        control<QWidget>(dlg, "IDOK")->setFocus();
+        QTest::keyClick(control<QWidget>(dlg, "IDOK"), Qt::Key_Space);
     } else {
         const char *name = how == QLatin1String("enter-password") ? "password"
             : how == QLatin1String("enter-quit")                  ? "quit"
@@ -511,7 +511,7 @@ void TestCLogin::requestWhileInFlightIsIgnored()
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
     control<QCheckBox>(dlg, "remember")->setChecked(true);
 
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
     QVERIFY(m_peer->waitForRequests(1, 10000));
     // Written once the password is sealed, while the service has not answered yet.
     QTRY_VERIFY(dataFile().startsWith("demo01\r\n") && dataFile().size() > 30);
@@ -522,8 +522,8 @@ void TestCLogin::requestWhileInFlightIsIgnored()
     fill(dlg, QString(), QStringLiteral("other"));
     control<QCheckBox>(dlg, "remember")->setChecked(false);
     const QString label = prompt(dlg);
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
-    QTest::keyClick(control<QWidget>(dlg, "login"), Qt::Key_Return);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
+    QTest::keyClick(control<QWidget>(dlg, "IDOK"), Qt::Key_Return);
     dlg.setFocus();
     QTest::keyClick(&dlg, Qt::Key_Return);
     QTest::qWait(200);
@@ -647,7 +647,7 @@ void TestCLogin::rejectedInput()
     QVERIFY(start(dlg));
     fill(dlg, account, password);
     control<QCheckBox>(dlg, "remember")->setChecked(false);
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
 
     QCOMPARE(prompt(dlg), expected);
     QVERIFY(guardIsFree());
@@ -661,7 +661,7 @@ void TestCLogin::rejectedInput()
 
     // The guard is free: a corrected request goes out at once.
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
     QMessageBox *box = messageBox(dlg);
     QVERIFY(box);
     QCOMPARE(m_peer->connectionCount(), 1);
@@ -692,7 +692,7 @@ void TestCLogin::credentialsFileWritten()
         fill(dlg, QStringLiteral("测试"), QStringLiteral("p&ss<word>"));
         control<QCheckBox>(dlg, "remember")->setChecked(ticked);
         QSignalSpy finished(&dlg, &QDialog::finished);
-        QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+        QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
 
         if (reply == kSuccessReply) {
             QTRY_COMPARE(finished.size(), 1);
@@ -733,7 +733,7 @@ void TestCLogin::successEndsWithIdOk()
     dlg.m_pszAppDir = m_appDir;
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
     QTimer::singleShot(0, &dlg,
-                       [&] { QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton); });
+                       [&] { QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton); });
 
     // As start-up runs it: exec() returns IDOK once the worker has stored the address and ended.
     QCOMPARE(dlg.exec(), IDOK);
@@ -774,7 +774,7 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
     QVERIFY(start(dlg));
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
     QSignalSpy finished(&dlg, &QDialog::finished);
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
 
     QMessageBox *box = messageBox(dlg);
     QVERIFY(box);
@@ -797,7 +797,7 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
 
     // Another attempt, this time accepted by the service.
     m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
-    QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(dlg.result(), IDOK);
     QCOMPARE(m_portalUrl, kRewrittenAddress);

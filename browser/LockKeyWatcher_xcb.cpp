@@ -20,25 +20,6 @@
 
 #include <cstdlib>
 
-// Under X11 the lock keys are the keyboard's named Xkb indicators; an indicator-state
-// notification on Qt's own connection tells when to read them again.
-class LockKeyWatcher::Private : public QAbstractNativeEventFilter
-{
-public:
-    explicit Private(LockKeyWatcher *q);
-    ~Private() override;
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-    // Reads the indicators; true when the state changed.
-    bool read();
-
-    LockKeyWatcher *q;
-    xcb_connection_t *connection = nullptr;
-    uint8_t xkbFirstEvent = 0;
-    xcb_atom_t atoms[3] = {};
-    State state;
-};
-
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
@@ -69,84 +50,100 @@ bool indicatorOn(xcb_connection_t *connection, xcb_atom_t atom, bool *found)
     return on;
 }
 
-} // namespace
-
-LockKeyWatcher::Private::Private(LockKeyWatcher *q)
-    : q(q)
+// The Xkb extension on Qt's connection, null when the server has none.
+const xcb_query_extension_reply_t *useXkb(xcb_connection_t *connection)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;
-    connection = x11->connection();
-
     xcb_xkb_use_extension_reply_t *use = xcb_xkb_use_extension_reply(
         connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
         nullptr);
     const bool supported = use && use->supported;
     std::free(use);
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_xkb_id);
-    if (!supported || !extension || !extension->present) {
-        connection = nullptr;
-        return;
-    }
-    xkbFirstEvent = extension->first_event;
+    return supported && extension && extension->present ? extension : nullptr;
+}
 
+// Under X11 the lock keys are the keyboard's named Xkb indicators; an indicator-state
+// notification on Qt's own connection tells when to read them again.
+class XcbLockKeyWatcher final : public LockKeyWatcher, public QAbstractNativeEventFilter
+{
+public:
+    XcbLockKeyWatcher(xcb_connection_t *connection, uint8_t xkbFirstEvent, QObject *parent);
+    ~XcbLockKeyWatcher() override;
+
+    State state() const override { return m_state; }
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    // Reads the indicators; true when the state changed.
+    bool read();
+
+    xcb_connection_t *m_connection;
+    uint8_t m_xkbFirstEvent;
+    xcb_atom_t m_atoms[3] = {};
+    State m_state;
+};
+
+XcbLockKeyWatcher::XcbLockKeyWatcher(xcb_connection_t *connection, uint8_t xkbFirstEvent,
+                                     QObject *parent)
+    : LockKeyWatcher(parent)
+    , m_connection(connection)
+    , m_xkbFirstEvent(xkbFirstEvent)
+{
     const char *names[3] = { "Caps Lock", "Num Lock", "Scroll Lock" };
     for (int i = 0; i < 3; ++i)
-        atoms[i] = internAtom(connection, names[i]);
+        m_atoms[i] = internAtom(m_connection, names[i]);
 
     // Only the indicator-state bit is touched: Qt keeps its own Xkb selection on this connection.
-    xcb_xkb_select_events(connection, XCB_XKB_ID_USE_CORE_KBD,
+    xcb_xkb_select_events(m_connection, XCB_XKB_ID_USE_CORE_KBD,
                           XCB_XKB_EVENT_TYPE_INDICATOR_STATE_NOTIFY, 0,
                           XCB_XKB_EVENT_TYPE_INDICATOR_STATE_NOTIFY, 0, 0, nullptr);
-    xcb_flush(connection);
+    xcb_flush(m_connection);
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
     read();
 }
 
-LockKeyWatcher::Private::~Private()
+XcbLockKeyWatcher::~XcbLockKeyWatcher()
 {
-    if (connection && QAbstractEventDispatcher::instance())
+    if (QAbstractEventDispatcher::instance())
         QAbstractEventDispatcher::instance()->removeNativeEventFilter(this);
 }
 
-bool LockKeyWatcher::Private::read()
+bool XcbLockKeyWatcher::read()
 {
     bool found[3] = {};
     State next;
-    next.caps = indicatorOn(connection, atoms[0], &found[0]);
-    next.num = indicatorOn(connection, atoms[1], &found[1]);
-    next.scroll = indicatorOn(connection, atoms[2], &found[2]);
+    next.caps = indicatorOn(m_connection, m_atoms[0], &found[0]);
+    next.num = indicatorOn(m_connection, m_atoms[1], &found[1]);
+    next.scroll = indicatorOn(m_connection, m_atoms[2], &found[2]);
     next.known = found[0] || found[1] || found[2];
-    const bool different = next.known != state.known || next.caps != state.caps
-        || next.num != state.num || next.scroll != state.scroll;
-    state = next;
+    const bool different = next.known != m_state.known || next.caps != m_state.caps
+        || next.num != m_state.num || next.scroll != m_state.scroll;
+    m_state = next;
     return different;
 }
 
-bool LockKeyWatcher::Private::nativeEventFilter(const QByteArray &eventType, void *message,
-                                                qintptr *)
+bool XcbLockKeyWatcher::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
     auto *event = static_cast<xcb_generic_event_t *>(message);
-    if ((event->response_type & ~0x80) == xkbFirstEvent
+    if ((event->response_type & ~0x80) == m_xkbFirstEvent
         && reinterpret_cast<xcb_xkb_indicator_state_notify_event_t *>(event)->xkbType
             == XCB_XKB_INDICATOR_STATE_NOTIFY
         && read())
-        emit q->changed();
+        emit changed();
     return false;
 }
 
-LockKeyWatcher::LockKeyWatcher(QObject *parent)
-    : QObject(parent)
-    , d(std::make_unique<Private>(this))
-{
-}
+} // namespace
 
-LockKeyWatcher::~LockKeyWatcher() = default;
-
-LockKeyWatcher::State LockKeyWatcher::state() const
+// On any other platform (Wayland, offscreen), or an X server without Xkb, no lock state.
+LockKeyWatcher *LockKeyWatcher::create(QObject *parent)
 {
-    return d->state;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    const xcb_query_extension_reply_t *xkb = connection ? useXkb(connection) : nullptr;
+    if (!xkb)
+        return new NoLockKeyWatcher(parent);
+    return new XcbLockKeyWatcher(connection, xkb->first_event, parent);
 }
