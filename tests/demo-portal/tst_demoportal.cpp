@@ -3,6 +3,7 @@
 #include "AccountBook.h"
 #include "FuzzSeeds.h"
 #include "GbkText.h"
+#include "LoopbackPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,26 +86,11 @@ QByteArray get(const QByteArray &target, const QByteArray &moreHeaders = {})
         + "Connection: close\r\n\r\n";
 }
 
-int connectTo(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends the request and reads until the server closes (or the bound runs out).
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
     keepFuzzSeed("portal-request", request);
-    const int fd = connectTo(port);
+    const int fd = LoopbackPort::connect(port);
     if (fd < 0)
         return {};
     for (qsizetype sent = 0; sent < request.size();) {
@@ -567,7 +551,7 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
 {
     std::vector<int> stalled;
     for (int i = 0; i < 3; ++i) {
-        const int fd = connectTo(m_port);
+        const int fd = LoopbackPort::connect(m_port);
         QVERIFY(fd >= 0);
         const QByteArray start = "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: x\r\n";
         QCOMPARE(send(fd, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL),
@@ -600,7 +584,7 @@ void TestDemoPortal::concurrentLogins()
     const QByteArray request = loginRequest("demo", "demo1234");
     std::vector<pollfd> sockets;
     for (int i = 0; i < Clients; ++i) {
-        const int fd = connectTo(m_port);
+        const int fd = LoopbackPort::connect(m_port);
         QVERIFY(fd >= 0);
         QCOMPARE(send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL),
                  static_cast<ssize_t>(request.size()));

@@ -1,5 +1,5 @@
+#include "ChildProgram.h"
 #include "DemoPortal.h"
-#include "ProgramProcess.h"
 #include "XDisplay.h"
 
 #include <QDeadlineTimer>
@@ -54,7 +54,7 @@ private:
     std::unique_ptr<XDisplay> m_display;
     DemoPortal m_portal;
     QTemporaryDir m_programDir;
-    std::unique_ptr<ProgramProcess> m_quorvel;
+    std::unique_ptr<ChildProgram> m_quorvel;
     QByteArray m_failure;
 };
 
@@ -73,6 +73,18 @@ constexpr int ExitTimeoutMs = 60000; // closing to the last process gone
 constexpr QPoint AccountField(124, 214);
 constexpr QPoint PasswordField(319, 214);
 constexpr QPoint RememberBox(486, 212);
+
+// The first sanitizer report in a program's output, empty if none.
+QByteArray sanitizerReport(const QByteArray &text)
+{
+    for (const char *marker :
+         { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" }) {
+        const qsizetype at = text.indexOf(marker);
+        if (at >= 0)
+            return text.mid(qMax<qsizetype>(0, text.lastIndexOf('\n', at) + 1), 4000);
+    }
+    return {};
+}
 
 template<typename Condition>
 bool waitFor(Condition condition, int timeoutMs)
@@ -146,10 +158,12 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
                        QString::fromLatin1(m_portal.hostSetting()));
     for (const QString &entry : extraEnvironment)
         environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    m_quorvel = std::make_unique<ProgramProcess>();
+    m_quorvel = std::make_unique<ChildProgram>();
+    m_quorvel->process().setProcessChannelMode(QProcess::MergedChannels);
+    m_quorvel->process().setWorkingDirectory(m_programDir.path());
+    m_quorvel->process().setProcessEnvironment(environment);
     QString error;
-    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(),
-                          environment, &error)) {
+    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), {}, &error, 10000)) {
         qWarning().noquote() << error;
         return false;
     }
@@ -294,7 +308,7 @@ void TestEndToEnd::verifyCleanExit()
 {
     QVERIFY2(m_quorvel->waitForExit(ExitTimeoutMs), failure("the program did not end"));
     QVERIFY2(!m_quorvel->crashed(), failure("the program crashed"));
-    const QByteArray report = m_quorvel->sanitizerReport();
+    const QByteArray report = sanitizerReport(m_quorvel->output());
     QVERIFY2(report.isEmpty(), report.constData());
     QCOMPARE(m_quorvel->exitCode(), 0);
     QVERIFY2(m_quorvel->waitForGroupEnd(ExitTimeoutMs),

@@ -5,7 +5,7 @@
 #include "LoginSession.h"
 #include "MyOPCStatic.h"
 #include "PasswordProtection.h"
-#include "PrivateUserDirs.h"
+#include "IsolatedSession.h"
 #include "ReplyText.h"
 #include "ResourceIds.h"
 #include "ScriptedPeer.h"
@@ -113,7 +113,7 @@ private:
     // The worker's message box over the dialog, once it is up; null after timeoutMs.
     static QMessageBox *messageBox(CLogin &dlg, int timeoutMs = 10000);
 
-    PrivateUserDirs m_userDirs;
+    IsolatedSession m_userDirs;
     std::unique_ptr<QTemporaryDir> m_programDir;
     std::unique_ptr<ScriptedPeer> m_peer;
     UrlRecorder m_browser;
@@ -123,6 +123,7 @@ private:
 void TestCLogin::initTestCase()
 {
     QVERIFY(m_userDirs.isValid());
+    m_userDirs.enter();
     qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");

@@ -1,4 +1,4 @@
-#include "PrivateUserDirs.h"
+#include "IsolatedSession.h"
 #include "ScriptedPeer.h"
 
 #include <QElapsedTimer>
@@ -52,8 +52,9 @@ void TestLoginQuit::quitDuringLogin()
 {
     QFETCH(QString, how);
     QFETCH(bool, dropAfterQuit);
-    PrivateUserDirs userDirs;
+    IsolatedSession userDirs;
     QVERIFY(userDirs.isValid());
+    userDirs.enter();
     auto peer = std::make_unique<ScriptedPeer>(ScriptedPeer::silent());
 
     // The program finds data.dat beside itself: a copy of its own in a folder of the test's.

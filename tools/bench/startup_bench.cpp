@@ -27,11 +27,14 @@
 //     --reference    the program to compare with (default the bare dialog)
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 
-#include "ChildProcess.h"
+#include "ChildProgram.h"
 #include "IsolatedSession.h"
 #include "PageCache.h"
 #include "Statistics.h"
 #include "WindowWatch.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -102,29 +105,36 @@ std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Sho
 bool runOnce(WindowWatch &watch, Program &program, const Run &run)
 {
     IsolatedSession session;
-    const std::string executable =
-        program.copyFolder ? session.copyProgramFolder(program.path) + "/Quorvel" : program.path;
-    const std::string folder = executable.substr(0, executable.rfind('/'));
+    QString error;
+    if (!session.isValid() || !session.startBus(&error))
+        throw std::runtime_error("no session of its own: " + error.toStdString());
+    const QString executable = program.copyFolder
+        ? session.copyProgramFolder(QString::fromStdString(program.path))
+            + QStringLiteral("/Quorvel")
+        : QString::fromStdString(program.path);
     if (run.cold)
         *run.residency = PageCache::drop(*run.mappedFiles);
 
     watch.discard();
-    ChildProcess child({ executable }, session.environment(), folder, session.path("program.log"));
+    ChildProgram child;
+    if (!session.start(child, executable, {}, QFileInfo(executable).path(),
+                       QStringLiteral("program.log"), &error))
+        throw std::runtime_error(error.toStdString());
     const std::optional<WindowWatch::Shown> shown =
         watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
     std::pair<double, double> stalls;
     if (shown)
         stalls = watchStalls(watch, *shown, run.watchMs);
-    const bool alive = child.running();
+    const bool alive = child.isRunning();
     if (alive && !run.cold) {
         // Quorvel's folder is a fresh copy each time: its own files are those of this run.
-        PageCache::addMappedFiles(child.pid(), *run.mappedFiles);
+        PageCache::addMappedFiles(pid_t(child.pid()), *run.mappedFiles);
     }
     child.stop();
     watch.waitForNoTopLevel(Clock::now() + std::chrono::seconds(5));
     if (!shown || !alive) {
         std::fprintf(stderr, "startup_bench: %s showed no window; its output:\n%s\n", program.name,
-                     session.tail("program.log").c_str());
+                     session.tail(QStringLiteral("program.log")).constData());
         return false;
     }
     const double mapped = milliseconds(shown->mapped - child.started());
@@ -208,6 +218,7 @@ Options parse(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
         WindowWatch watch;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ChildProgram.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,6 @@ public:
         int status = 0;
         QByteArray detail;
     };
-
-    ~DemoPortal();
 
     // Starts the program with these arguments besides its port and waits until it accepts
     // connections; false with the reason otherwise.
@@ -43,10 +42,9 @@ public:
 private:
     void read();
 
-    QProcess m_process;
-    QByteArray m_output;
+    ChildProgram m_program;
     QList<Request> m_requests;
-    qsizetype m_parsed = 0; // bytes of m_output already parsed
+    qsizetype m_parsed = 0; // bytes of its output already parsed
     int m_port = 0;
     bool m_tls = false;
     QString m_caFile;
