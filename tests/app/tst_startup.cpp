@@ -1,10 +1,10 @@
+#include "ChildProgram.h"
 #include "EngineHelpers.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -85,31 +85,27 @@ void TestStartup::init()
 
 Report TestStartup::runProbe(const QStringList &arguments, const QStringList &environment)
 {
-    QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         env.insert(QString::fromLatin1(name), m_home->filePath(QString::fromLatin1(name)));
     for (const QString &entry : environment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    probe.setProcessEnvironment(env);
-    probe.setWorkingDirectory(m_home->path());
-    probe.start(probePath(), arguments);
+    const ChildProgram::Ended probe =
+        ChildProgram::run(probePath(), arguments, 120000, env, m_home->path());
     Report report;
-    if (!probe.waitForFinished(120000)) {
-        probe.kill();
-        probe.waitForFinished();
+    if (!probe.finished) {
         report.insert(QStringLiteral("failure"), QStringLiteral("timed out"));
         return report;
     }
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (probe.crashed || probe.exitCode != 0) {
         report.insert(QStringLiteral("failure"),
                       QStringLiteral("exit %1: %2")
-                          .arg(probe.exitCode())
-                          .arg(QString::fromUtf8(probe.readAllStandardError().right(2000))));
+                          .arg(probe.exitCode)
+                          .arg(QString::fromUtf8(probe.err.right(2000))));
         return report;
     }
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(probe.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines)
         report.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     return report;

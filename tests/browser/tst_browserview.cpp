@@ -1,4 +1,5 @@
 #include "CQuorvelView.h"
+#include "ChildProgram.h"
 #include "CurrentDirectory.h"
 #include "DemoPortal.h"
 #include "ResourceIds.h"
@@ -219,7 +220,8 @@ void tst_BrowserView::errorPageFails()
 // the message. The view runs in a child process (missingErrorPageChild below).
 void tst_BrowserView::missingErrorPage()
 {
-    QProcess child;
+    ChildProgram program;
+    QProcess &child = program.process();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_BROWSERVIEW_CHILD"),
                m_server.url(QStringLiteral("/page/good")).toString() + QLatin1Char(' ')
@@ -227,7 +229,7 @@ void tst_BrowserView::missingErrorPage()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QSignalSpy finished(&child, &QProcess::finished);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.start(QCoreApplication::applicationFilePath()));
     QVERIFY(finished.wait(60000)); // the event loop runs meanwhile: this process serves the pages
     const QByteArray out = child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);

@@ -1,8 +1,8 @@
+#include "ChildProgram.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
 
 #include <QMainWindow>
-#include <QProcess>
 #include <QtTest>
 
 // Runs under its own X server: the lock keys are pressed with xdotool, and the panes follow the
@@ -22,7 +22,9 @@ private:
 
 void tst_LockKeys::press(const QString &key)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), key }), 0);
+    QCOMPARE(ChildProgram::run(QStringLiteral("xdotool"), { QStringLiteral("key"), key }, 30000)
+                 .exitCode,
+             0);
 }
 
 void tst_LockKeys::initTestCase()

@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "CurrentDirectory.h"
 #include "DownloadWidget.h"
 #include "PortalPopupWindow.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -370,16 +370,16 @@ void tst_PortalView::certificateError()
 {
     const QString key = m_home.filePath(QStringLiteral("key.pem"));
     const QString cert = m_home.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::ForwardedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                    key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
-                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1") });
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    const ChildProgram::Ended openssl = ChildProgram::run(
+        QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+          QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+          QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+          QStringLiteral("subjectAltName=IP:127.0.0.1") },
+        60000);
+    QVERIFY(openssl.finished);
+    QVERIFY2(openssl.exitCode == 0, openssl.err.constData());
     QFile keyFile(key);
     QFile certFile(cert);
     QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));

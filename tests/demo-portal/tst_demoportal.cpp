@@ -1,13 +1,14 @@
 // The demo portal program over its socket: the login service as the client speaks to it, the
 // web site, bad and fuzzed requests, stalled clients, its log, its command line.
 #include "AccountBook.h"
+#include "ChildProgram.h"
+#include "DemoPortal.h"
 #include "FuzzSeeds.h"
 #include "GbkText.h"
 #include "LoopbackPort.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -243,50 +244,35 @@ private slots:
     void hashPasswordMakesAnAccountLine();
 
 private:
-    QByteArray log() const;
-    void expectRunning() const;
+    QByteArray log() { return m_portal.output(); }
+    void expectRunning();
 
     QTemporaryDir m_dir;
-    QProcess m_portal;
+    DemoPortal m_portal;
     quint16 m_port = 0;
 };
 
 void TestDemoPortal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_portal.setStandardOutputFile(m_dir.filePath("portal.log"));
-    m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_portal.start(portalProgram(), { "--port", "0" });
-    QVERIFY2(m_portal.waitForStarted(), qPrintable(m_portal.errorString()));
-    const QRegularExpression ready("^listening on http://127\\.0\\.0\\.1:(\\d+)\\n");
-    QTRY_VERIFY_WITH_TIMEOUT(ready.match(QString::fromLatin1(log())).hasMatch()
-                                 || m_portal.state() != QProcess::Running,
-                             15000);
-    const QRegularExpressionMatch match = ready.match(QString::fromLatin1(log()));
-    QVERIFY2(match.hasMatch(), log().constData());
-    m_port = static_cast<quint16>(match.captured(1).toUInt());
+    QString error;
+    QVERIFY2(m_portal.start(portalProgram(), 15000, &error), qPrintable(error));
+    QVERIFY(m_portal.hostSetting().startsWith("127.0.0.1:"));
+    m_port = m_portal.port();
     QVERIFY(m_port > 0);
 }
 
 void TestDemoPortal::cleanupTestCase()
 {
-    if (m_portal.state() != QProcess::Running)
+    if (!m_portal.isRunning())
         return;
-    m_portal.terminate();
-    QVERIFY(m_portal.waitForFinished(30000));
-    QCOMPARE(m_portal.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_portal.exitCode(), 0);
+    QString error;
+    QVERIFY2(m_portal.stop(30000, &error), qPrintable(error));
 }
 
-QByteArray TestDemoPortal::log() const
+void TestDemoPortal::expectRunning()
 {
-    QFile file(m_dir.filePath("portal.log"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void TestDemoPortal::expectRunning() const
-{
-    QCOMPARE(m_portal.state(), QProcess::Running);
+    QVERIFY(m_portal.isRunning());
     const Reply reply = parse(exchange(m_port, loginRequest("demo", "demo1234")));
     QCOMPARE(reply.status, 200);
     QVERIFY(loginResult(reply).startsWith("http://127.0.0.1:"));
@@ -674,20 +660,19 @@ void TestDemoPortal::commandLineErrors()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QProcess portal;
-    portal.start(portalProgram(), arguments);
-    QVERIFY(portal.waitForFinished(30000));
-    QCOMPARE(portal.exitCode(), exitCode);
-    const QString error = QString::fromLocal8Bit(portal.readAllStandardError());
+    const ChildProgram::Ended portal = ChildProgram::run(portalProgram(), arguments, 30000);
+    QVERIFY(portal.finished);
+    QCOMPARE(portal.exitCode, exitCode);
+    const QString error = QString::fromLocal8Bit(portal.err);
     QVERIFY2(error.startsWith(message), qPrintable(error));
-    QVERIFY(portal.readAllStandardOutput().isEmpty());
+    QVERIFY(portal.out.isEmpty());
 }
 
 void TestDemoPortal::hashPasswordMakesAnAccountLine()
 {
-    QProcess tool;
-    tool.start(portalProgram(), { "--hash-password" });
-    QVERIFY(tool.waitForStarted());
+    ChildProgram program;
+    QProcess &tool = program.process();
+    QVERIFY(program.start(portalProgram(), { QStringLiteral("--hash-password") }));
     tool.write(QStringLiteral("密码430\n").toUtf8());
     tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(30000));

@@ -217,13 +217,10 @@ bool TestEndToEnd::typeCredentials(const XDisplay::Window &dialog, const QString
 
 bool TestEndToEnd::xdotool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0) {
-        qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.errorString()
-                             << tool.readAll();
+    const ChildProgram::Ended tool = ChildProgram::run(QStringLiteral("xdotool"), arguments, 15000);
+    if (!tool.finished || tool.crashed || tool.exitCode != 0) {
+        qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.out
+                             << tool.err;
         return false;
     }
     return true;
@@ -348,8 +345,9 @@ void TestEndToEnd::screenshot(const QString &name)
     if (folder.isEmpty())
         folder = QDir::currentPath();
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (QProcess::execute(QStringLiteral("import"),
-                          { QStringLiteral("-window"), QStringLiteral("root"), file })
+    if (ChildProgram::run(QStringLiteral("import"),
+                          { QStringLiteral("-window"), QStringLiteral("root"), file }, 30000)
+            .exitCode
         == 0)
         qInfo().noquote() << "screenshot:" << file;
 }

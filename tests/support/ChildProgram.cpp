@@ -30,6 +30,7 @@ ChildProgram::Ended ChildProgram::run(const QString &program, const QStringList 
     ended.finished = child.waitForExit(timeoutMs);
     if (!ended.finished)
         return ended; // killed, group and all, as the child goes
+    child.m_group = 0;
     ended.crashed = child.crashed();
     ended.exitCode = child.exitCode();
     ended.out = child.process().readAllStandardOutput();

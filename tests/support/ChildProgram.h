@@ -33,6 +33,7 @@ public:
     ChildProgram &operator=(const ChildProgram &) = delete;
 
     // Runs the program to its end, or kills its group when it has not ended after timeoutMs.
+    // What a program that ended left running is the caller's to check.
     static Ended
     run(const QString &program, const QStringList &arguments, int timeoutMs,
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),

@@ -27,6 +27,8 @@ public:
     // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
     bool stop(int timeoutMs, QString *error);
 
+    bool isRunning() { return m_program.isRunning(); }
+    quint16 port() const { return quint16(m_port); }
     QByteArray hostSetting() const; // "127.0.0.1:PORT", or "https://127.0.0.1:PORT" with --tls
     // With --tls, the certificate authority's file that it printed; else empty.
     QString caFile() const { return m_caFile; }
