@@ -76,7 +76,7 @@ bool ChildProgram::waitForExit(int timeoutMs)
 {
     const bool ended =
         m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
-    if (m_process.processChannelMode() == QProcess::MergedChannels)
+    if (m_process.processChannelMode() == QProcess::MergedChannels && m_process.isReadable())
         output();
     return ended;
 }
