@@ -24,6 +24,7 @@ int runLoginDialog(char *portalUrl)
 {
     CLogin dlg;
     dlg.m_pszPortalUrl = portalUrl;
+    dlg.m_pszAppDir = theApp.m_szAppDir;
     return dlg.exec();
 }
 

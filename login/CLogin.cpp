@@ -1,7 +1,6 @@
 #include "CLogin.h"
 
 #include "BitmapButton.h"
-#include "CQuorvelApp.h"
 #include "CredentialsFile.h"
 #include "DialogUnits.h"
 #include "GbkText.h"
@@ -55,9 +54,9 @@ QString text(const char *utf8)
 }
 
 // Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
-void setProgramFilePath(char (&buffer)[256], const char *name)
+void setProgramFilePath(char (&buffer)[256], const char *appDir, const char *name)
 {
-    qstrncpy(buffer, (QByteArray(theApp.m_szAppDir) + name).constData(), sizeof buffer);
+    qstrncpy(buffer, (QByteArray(appDir) + name).constData(), sizeof buffer);
 }
 
 QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
@@ -179,8 +178,8 @@ bool CLogin::OnInitDialog()
     m_btnLogin->LoadBitmaps(IDB_LOGIN_NORMAL, IDB_LOGIN_PRESSED, IDB_LOGIN_PRESSED);
     m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
 
-    setProgramFilePath(m_szBackgroundPath, Strings::LoginBackgroundFile);
-    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+    setProgramFilePath(m_szBackgroundPath, m_pszAppDir, Strings::LoginBackgroundFile);
+    setProgramFilePath(m_szDataPath, m_pszAppDir, Strings::CredentialsFileName);
 
     const std::optional<RememberedCredentials> remembered =
         ReadCredentialsFile(QFile::decodeName(m_szDataPath));
@@ -283,7 +282,7 @@ void CLogin::OnLogin()
     }
 
     const bool remember = m_btnRemember->isChecked();
-    setProgramFilePath(m_szDataPath, Strings::CredentialsFileName);
+    setProgramFilePath(m_szDataPath, m_pszAppDir, Strings::CredentialsFileName);
     RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password,
                         kSealPasswordLimit);
 }

@@ -29,6 +29,9 @@ public:
 
     // The application's 500-byte portal address buffer; the worker writes the address into it.
     char *m_pszPortalUrl = nullptr;
+    // The program's directory, ending in '/', as the application keeps it: the background image
+    // and the credentials file are found there.
+    const char *m_pszAppDir = "";
 
     // What the login worker uses of the dialog; it calls them on its own thread.
     char *portalUrl() const override;

@@ -1,6 +1,5 @@
 #include "BitmapButton.h"
 #include "CLogin.h"
-#include "CQuorvelApp.h"
 #include "CredentialsFile.h"
 #include "LoginSession.h"
 #include "MyOPCStatic.h"
@@ -118,6 +117,7 @@ private:
     std::unique_ptr<ScriptedPeer> m_peer;
     UrlRecorder m_browser;
     char m_portalUrl[500] = {};
+    char m_appDir[256] = {}; // as the application keeps it
 };
 
 void TestCLogin::initTestCase()
@@ -161,9 +161,9 @@ void TestCLogin::cleanup()
 void TestCLogin::setProgramDirectory(const QString &path)
 {
     const QByteArray bytes = QFile::encodeName(path);
-    QVERIFY(bytes.size() < int(sizeof theApp.m_szAppDir));
-    std::memset(theApp.m_szAppDir, 0, sizeof theApp.m_szAppDir);
-    std::memcpy(theApp.m_szAppDir, bytes.constData(), bytes.size());
+    QVERIFY(bytes.size() < int(sizeof m_appDir));
+    std::memset(m_appDir, 0, sizeof m_appDir);
+    std::memcpy(m_appDir, bytes.constData(), bytes.size());
 }
 
 void TestCLogin::writeDataFile(const QByteArray &bytes)
@@ -182,6 +182,7 @@ QByteArray TestCLogin::dataFile() const
 bool TestCLogin::start(CLogin &dlg)
 {
     dlg.m_pszPortalUrl = m_portalUrl;
+    dlg.m_pszAppDir = m_appDir;
     dlg.show();
     return QTest::qWaitForWindowActive(&dlg);
 }
@@ -605,6 +606,7 @@ void TestCLogin::rememberedPasswordArrivesLater()
         writeDataFile("demo01\r\n" + sealed.toBase64());
         CLogin dlg;
         dlg.m_pszPortalUrl = m_portalUrl;
+        dlg.m_pszAppDir = m_appDir;
         dlg.show();
         QCOMPARE(control<QLineEdit>(dlg, "account")->text(), QStringLiteral("demo01"));
         QVERIFY(control<QCheckBox>(dlg, "remember")->isChecked());
@@ -733,6 +735,7 @@ void TestCLogin::successEndsWithIdOk()
     m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
     CLogin dlg;
     dlg.m_pszPortalUrl = m_portalUrl;
+    dlg.m_pszAppDir = m_appDir;
     fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
     QTimer::singleShot(0, &dlg,
                        [&] { QTest::mouseClick(control<QWidget>(dlg, "login"), Qt::LeftButton); });

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""Fails when a source includes a header of a higher layer.
+
+The program's folders, lowest first: each may use the ones before it, never one after it.
+"""
+import os
+import re
+import sys
+
+LAYERS = ["res", "base", "docview", "service", "login", "browser", "app"]
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+
+
+def main(root):
+    layer_of_header = {}
+    for rank, folder in enumerate(LAYERS):
+        for name in os.listdir(os.path.join(root, folder)):
+            if name.endswith(".h"):
+                layer_of_header.setdefault(name, set()).add(rank)
+
+    upward = []
+    for rank, folder in enumerate(LAYERS):
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            with open(os.path.join(root, path), encoding="utf-8") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    header = os.path.basename(match.group(1))
+                    for higher in sorted(r for r in layer_of_header.get(header, ()) if r > rank):
+                        upward.append(f"{path}:{number}: includes {LAYERS[higher]}/{header}")
+
+    for line in upward:
+        print(line)
+    return 1 if upward else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
