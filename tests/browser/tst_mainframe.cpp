@@ -5,6 +5,7 @@
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "MyStateBar.h"
+#include "ModalAnswerer.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 #include "TestHttpServer.h"
@@ -305,14 +306,12 @@ void tst_MainFrame::documentKeys()
     frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     QString seen;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+    const ModalAnswerer<QFileDialog> answerer(
+        [&](QFileDialog *dialog) {
             seen = dialog->windowTitle();
             dialog->reject();
-        }
-    });
-    answer.start(20);
+        },
+        20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
 }

@@ -1,6 +1,7 @@
 #include "CommandLineInfo.h"
 #include "Document.h"
 #include "FrameWindow.h"
+#include "ModalAnswerer.h"
 #include "RecentFileList.h"
 #include "ResourceIds.h"
 #include "SingleDocTemplate.h"
@@ -10,6 +11,8 @@
 
 #include <QFileDialog>
 #include <QPointer>
+
+#include <memory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,25 +46,28 @@ struct FileDialogAnswer
     QString directory;
     bool seen = false;
 
-    void arm(QObject *context, const QString &file)
+    // Answers the next file dialog: with the file, or cancelled when file is empty.
+    void arm(const QString &file)
     {
-        QTimer::singleShot(0, context, [this, file] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = true;
-            title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            mode = dialog->fileMode();
-            directory = dialog->directory().absolutePath();
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
+        m_answerer = std::make_unique<ModalAnswerer<QFileDialog>>(
+            [this, file](QFileDialog *dialog) {
+                seen = true;
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+                mode = dialog->fileMode();
+                directory = dialog->directory().absolutePath();
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(file);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            },
+            0, ModalAnswerer<QFileDialog>::FirstOnly);
     }
+
+private:
+    std::unique_ptr<ModalAnswerer<QFileDialog>> m_answerer;
 };
 
 } // namespace
@@ -252,7 +258,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
 
     // Open, cancelled: nothing happens.
     FileDialogAnswer answer;
-    answer.arm(this, QString());
+    answer.arm(QString());
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Open"));
@@ -268,7 +274,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     // Open with a file: it becomes the document and heads the recent-file list.
     QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("Documents")));
     FileDialogAnswer chosen;
-    chosen.arm(this, file);
+    chosen.arm(file);
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(chosen.seen);
     QCOMPARE(chosen.directory, m_home.filePath(QStringLiteral("Documents")));
