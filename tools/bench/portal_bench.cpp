@@ -32,7 +32,7 @@
 #include "ProcessTreeMemory.h"
 #include "ReplyText.h"
 #include "Statistics.h"
-#include "WindowWatch.h"
+#include "XClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -129,6 +129,9 @@ public:
         m_site = std::make_unique<PortalSite>(m_accounts, origin());
         if (m_options.warmCaches)
             m_caches = std::make_unique<IsolatedSession>();
+        if (!m_watch.isConnected() || !m_watch.watch())
+            throw std::runtime_error("no X display with the Damage extension: run under Xvfb "
+                                     "(tests/support/x-server.sh)");
     }
 
     bool runQuorvel(bool counted);
@@ -167,7 +170,7 @@ private:
     AccountBook m_accounts;
     PortalStage m_stage;
     std::unique_ptr<PortalSite> m_site;
-    WindowWatch m_watch;
+    XClient m_watch;
     std::unique_ptr<IsolatedSession> m_caches; // holds Quorvel's caches across its runs
     Figures m_quorvel, m_chromium;
 };
@@ -206,7 +209,7 @@ bool Bench::runQuorvel(bool counted)
           { QStringLiteral("QUORVEL_LOGIN_HOST=") + host,
             QStringLiteral("QUORVEL_PORTAL_HOST=") + host });
     ProcessTreeMemory memory(pid_t(quorvel.pid()));
-    const std::optional<WindowWatch::Shown> dialog =
+    const std::optional<XClient::Shown> dialog =
         m_watch.waitForPaintedTopLevel(quorvel.started() + kTimeLimit);
     if (!dialog) {
         std::fprintf(stderr, "portal_bench: Quorvel showed no login dialog; its output:\n%s\n",
@@ -274,8 +277,9 @@ bool Bench::runChromium(bool counted)
                             QStringLiteral("--user-data-dir=")
                                 + session.path(QStringLiteral("chromium")) };
     // The page gets as much room as in Quorvel's maximised window.
-    const auto [width, height] = m_watch.screenSize();
-    arguments.append(QStringLiteral("--window-size=%1,%2").arg(width).arg(height));
+    const QSize screen = m_watch.screenSize();
+    arguments.append(
+        QStringLiteral("--window-size=%1,%2").arg(screen.width()).arg(screen.height()));
     // Its sandbox cannot run for the superuser.
     if (::geteuid() == 0)
         arguments.append(QStringLiteral("--no-sandbox"));

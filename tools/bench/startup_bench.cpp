@@ -31,7 +31,7 @@
 #include "IsolatedSession.h"
 #include "PageCache.h"
 #include "Statistics.h"
-#include "WindowWatch.h"
+#include "XClient.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -81,8 +81,7 @@ struct Run
 
 // Pings the window's event loop back to back until the watch ends: the longest answer of all,
 // and of those sent from 300 ms after the first paint on.
-std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Shown &shown,
-                                      int watchMs)
+std::pair<double, double> watchStalls(XClient &watch, const XClient::Shown &shown, int watchMs)
 {
     const auto late = shown.painted + std::chrono::milliseconds(300);
     const auto end = shown.painted + std::chrono::milliseconds(watchMs);
@@ -102,7 +101,7 @@ std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Sho
     return { longest, longestLate };
 }
 
-bool runOnce(WindowWatch &watch, Program &program, const Run &run)
+bool runOnce(XClient &watch, Program &program, const Run &run)
 {
     IsolatedSession session;
     QString error;
@@ -120,7 +119,7 @@ bool runOnce(WindowWatch &watch, Program &program, const Run &run)
     if (!session.start(child, executable, {}, QFileInfo(executable).path(),
                        QStringLiteral("program.log"), &error))
         throw std::runtime_error(error.toStdString());
-    const std::optional<WindowWatch::Shown> shown =
+    const std::optional<XClient::Shown> shown =
         watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
     std::pair<double, double> stalls;
     if (shown)
@@ -141,8 +140,8 @@ bool runOnce(WindowWatch &watch, Program &program, const Run &run)
     const double painted = milliseconds(shown->painted - child.started());
     std::printf(
         "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
-        program.name, mapped, painted, stalls.first, stalls.second, shown->width, shown->height,
-        run.counted ? "" : "  [warm-up, not counted]");
+        program.name, mapped, painted, stalls.first, stalls.second, shown->geometry.width(),
+        shown->geometry.height(), run.counted ? "" : "  [warm-up, not counted]");
     if (run.cold && run.residency->pages)
         std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
                     100.0 * double(run.residency->resident) / double(run.residency->pages));
@@ -221,7 +220,10 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
-        WindowWatch watch;
+        XClient watch;
+        if (!watch.isConnected() || !watch.watch())
+            throw std::runtime_error("no X display with the Damage extension: run under Xvfb "
+                                     "(tests/support/x-server.sh)");
         std::vector<Program> programs {
             { "reference", options.reference, false, {}, {} },
             { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {} },
