@@ -4,6 +4,7 @@
 #include "CurrentDirectory.h"
 #include "FrameRect.h"
 #include "GbkText.h"
+#include "IsolatedSession.h"
 #include "MyStateBar.h"
 #include "ModalAnswerer.h"
 #include "ResourceIds.h"
@@ -71,10 +72,14 @@ private:
     CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
     CQuorvelView *view() const { return dynamic_cast<CQuorvelView *>(frame()->GetActiveView()); }
     QUrl portalUrl() const;
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
     bool loadPage(const QString &path);
 
     TestHttpServer m_server;
-    QTemporaryDir m_home;
+    IsolatedSession m_session;
     QByteArray m_previousDirectory;
 };
 
@@ -92,13 +97,12 @@ bool tst_MainFrame::loadPage(const QString &path)
 
 void tst_MainFrame::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(name, QFile::encodeName(m_home.filePath(QString::fromLatin1(name))));
+    QVERIFY(m_session.isValid());
+    m_session.enter();
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        m_home.filePath(QStringLiteral("error"))));
+                        home(QStringLiteral("error"))));
     m_previousDirectory = CurrentDirectory::get();
-    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+    CurrentDirectory::set(QFile::encodeName(home()));
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
 
     const QByteArray portal = m_server.url(QString()).toEncoded() + portalPathGbk();
@@ -128,7 +132,7 @@ void tst_MainFrame::afterStartUp()
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"),
                              20000);
     QCOMPARE(view()->errorPageUrl(),
-             QUrl::fromLocalFile(QDir(m_home.path()).absoluteFilePath(QStringLiteral("error"))));
+             QUrl::fromLocalFile(QDir(home()).absoluteFilePath(QStringLiteral("error"))));
 }
 
 void tst_MainFrame::structure()

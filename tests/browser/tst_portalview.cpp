@@ -1,6 +1,7 @@
 #include "ChildProgram.h"
 #include "CurrentDirectory.h"
 #include "DownloadWidget.h"
+#include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "PortalPopupWindow.h"
 #include "PortalView.h"
@@ -126,24 +127,27 @@ private slots:
     void reloadFormAnswer();
 
 private:
-    QString downloads() const { return m_home.filePath(QStringLiteral("Downloads")); }
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
+    QString downloads() const { return home(QStringLiteral("Downloads")); }
 
     TestHttpServer m_server;
-    QTemporaryDir m_home;
+    IsolatedSession m_session;
     QByteArray m_previousDirectory;
 };
 
 void tst_PortalView::initTestCase()
 {
-    QVERIFY(m_home.isValid());
+    QVERIFY(m_session.isValid());
     // The user's download folder is $HOME/Downloads when the desktop names none.
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        m_home.filePath(QStringLiteral("error"))));
+                        home(QStringLiteral("error"))));
     m_previousDirectory = CurrentDirectory::get();
-    CurrentDirectory::set(QFile::encodeName(m_home.path()));
+    CurrentDirectory::set(QFile::encodeName(home()));
 }
 
 void tst_PortalView::cleanupTestCase()
@@ -346,8 +350,8 @@ void tst_PortalView::signIn()
 // run without asking again.
 void tst_PortalView::certificateError()
 {
-    const QString key = m_home.filePath(QStringLiteral("key.pem"));
-    const QString cert = m_home.filePath(QStringLiteral("cert.pem"));
+    const QString key = home(QStringLiteral("key.pem"));
+    const QString cert = home(QStringLiteral("cert.pem"));
     const ChildProgram::Ended openssl = ChildProgram::run(
         QStringLiteral("openssl"),
         { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),

@@ -1,6 +1,7 @@
 #include "CommandLineInfo.h"
 #include "Document.h"
 #include "FrameWindow.h"
+#include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "RecentFileList.h"
 #include "ResourceIds.h"
@@ -93,16 +94,19 @@ private slots:
 
 private:
     QString profilePath() const;
-    QTemporaryDir m_home;
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
+    IsolatedSession m_session;
 };
 
 void TestWinApp::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    // Before the first QSettings: the profile goes to this test's own folder, which is also
-    // the user's home the file dialogs start in.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
-    qputenv("HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(m_session.isValid());
+    // Before the first QSettings: the profile goes to this test's own session, whose home the
+    // file dialogs start in.
+    m_session.enter();
 }
 
 void TestWinApp::init()
@@ -112,8 +116,8 @@ void TestWinApp::init()
 
 QString TestWinApp::profilePath() const
 {
-    return m_home.filePath(
-        QStringLiteral("%1/Corvantis.conf").arg(QString::fromUtf8(Strings::ProfileOrganization)));
+    return m_session.path(QStringLiteral("config/%1/Corvantis.conf")
+                              .arg(QString::fromUtf8(Strings::ProfileOrganization)));
 }
 
 void TestWinApp::recentFileListAdd_data()
@@ -143,7 +147,7 @@ void TestWinApp::recentFileListAdd()
 
 void TestWinApp::recentFileListProfile()
 {
-    const QString ini = m_home.filePath(QStringLiteral("list.ini"));
+    const QString ini = home(QStringLiteral("list.ini"));
     {
         QSettings profile(ini, QSettings::IniFormat);
         profile.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/one"));
@@ -266,18 +270,18 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QCOMPARE(answer.mode, QFileDialog::ExistingFile);
     // In the user's home, not in the current directory (the program's folder); in Documents
     // once there is one.
-    QCOMPARE(answer.directory, m_home.path());
-    QVERIFY(QDir::current() != QDir(m_home.path()));
+    QCOMPARE(answer.directory, home());
+    QVERIFY(QDir::current() != QDir(home()));
     QCOMPARE(view->updates, 2);
     QVERIFY(app.recentFileList()->entries().isEmpty());
 
     // Open with a file: it becomes the document and heads the recent-file list.
-    QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("Documents")));
+    QVERIFY(QDir(home()).mkdir(QStringLiteral("Documents")));
     FileDialogAnswer chosen;
     chosen.arm(file);
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(chosen.seen);
-    QCOMPARE(chosen.directory, m_home.filePath(QStringLiteral("Documents")));
+    QCOMPARE(chosen.directory, home(QStringLiteral("Documents")));
     QCOMPARE(view->updates, 3);
     QCOMPARE(frame->GetActiveDocument()->GetPathName(), file);
     QCOMPARE(app.recentFileList()->entries(), QStringList { file });

@@ -28,7 +28,7 @@ IsolatedSession::~IsolatedSession() = default;
 
 QList<std::pair<const char *, QString>> IsolatedSession::folders() const
 {
-    return { { "HOME", path(QStringLiteral("home")) },
+    return { { "HOME", home() },
              { "XDG_CONFIG_HOME", path(QStringLiteral("config")) },
              { "XDG_DATA_HOME", dataHome() },
              { "XDG_CACHE_HOME", m_cache },

@@ -28,6 +28,7 @@ public:
     bool isValid() const { return m_root.isValid(); }
     // A path inside the session's folder.
     QString path(const QString &name) const { return m_root.filePath(name); }
+    QString home() const { return path(QStringLiteral("home")); }
     QString dataHome() const { return path(QStringLiteral("data")); }
 
     // Puts the session's home and XDG folders in place of the user's in this process's
