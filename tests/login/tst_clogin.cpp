@@ -1,10 +1,11 @@
 #include "BitmapButton.h"
 #include "CLogin.h"
 #include "CredentialsFile.h"
+#include "IsolatedSession.h"
 #include "LoginSession.h"
+#include "ModalAnswerer.h"
 #include "MyOPCStatic.h"
 #include "PasswordProtection.h"
-#include "IsolatedSession.h"
 #include "ReplyText.h"
 #include "ResourceIds.h"
 #include "ScriptedPeer.h"
@@ -197,10 +198,8 @@ QMessageBox *TestCLogin::messageBox(CLogin &dlg, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     do {
-        for (QMessageBox *box : dlg.findChildren<QMessageBox *>()) {
-            if (box->isVisible())
-                return box;
-        }
+        if (QMessageBox *box = shownDialog<QMessageBox>(&dlg))
+            return box;
         QTest::qWait(5);
     } while (!deadline.hasExpired());
     return nullptr;

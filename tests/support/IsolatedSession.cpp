@@ -41,7 +41,6 @@ QProcessEnvironment IsolatedSession::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : Unset)
         environment.remove(QLatin1String(name));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (const auto &[name, folder] : folders())
         environment.insert(QLatin1String(name), folder);
     if (m_bus)

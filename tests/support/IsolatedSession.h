@@ -35,8 +35,7 @@ public:
     // environment, with no session bus, for as long as the test runs.
     void enter() const;
     // This process's environment with the session's home, XDG folders and bus (once started)
-    // in place of the user's, for the programs it starts; without a forced Qt platform, so
-    // that they show on $DISPLAY.
+    // in place of the user's, for the programs it starts.
     QProcessEnvironment environment() const;
     // Starts a program with that environment and the extra variables ("NAME=value"), in
     // workingDirectory, its output appended to the session's file logName; false, with the

@@ -7,6 +7,18 @@
 #include <functional>
 #include <utility>
 
+// The dialog of type T among owner's children that is shown now (one that the code under test
+// opened without waiting for it), or null.
+template<class T>
+T *shownDialog(const QObject *owner)
+{
+    for (T *dialog : owner->findChildren<T *>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 // Answers the modal dialogs of type T that the code under test brings up while the object
 // lives, so that a test can run code that asks the user without blocking on the dialog's own
 // event loop. Every intervalMs (0: at every turn of the event loop) it looks at the active

@@ -349,6 +349,8 @@ Options parse(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The programs measured show on $DISPLAY, whatever platform the caller forces.
+    qunsetenv("QT_QPA_PLATFORM");
     QCoreApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
