@@ -1,6 +1,6 @@
-#include "ChildProgram.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
+#include "XClient.h"
 
 #include <QMainWindow>
 #include <QtTest>
@@ -22,9 +22,8 @@ private:
 
 void tst_LockKeys::press(const QString &key)
 {
-    QCOMPARE(ChildProgram::run(QStringLiteral("xdotool"), { QStringLiteral("key"), key }, 30000)
-                 .exitCode,
-             0);
+    QString error;
+    QVERIFY2(XClient::xdotool({ QStringLiteral("key"), key }, &error), qPrintable(error));
 }
 
 void tst_LockKeys::initTestCase()

@@ -217,10 +217,9 @@ bool TestEndToEnd::typeCredentials(const XClient::Window &dialog, const QString 
 
 bool TestEndToEnd::xdotool(const QStringList &arguments)
 {
-    const ChildProgram::Ended tool = ChildProgram::run(QStringLiteral("xdotool"), arguments, 15000);
-    if (!tool.finished || tool.crashed || tool.exitCode != 0) {
-        qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.out
-                             << tool.err;
+    QString error;
+    if (!XClient::xdotool(arguments, &error, 15000)) {
+        qWarning().noquote() << error;
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "XClient.h"
 
+#include "ChildProgram.h"
+
 #include <QSet>
 
 #include <xcb/damage.h>
@@ -161,6 +163,19 @@ void XClient::closeWindow(xcb_window_t window)
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
+}
+
+bool XClient::xdotool(const QStringList &arguments, QString *error, int timeoutMs)
+{
+    const ChildProgram::Ended tool =
+        ChildProgram::run(QStringLiteral("xdotool"), arguments, timeoutMs);
+    if (tool.finished && !tool.crashed && tool.exitCode == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("xdotool %1 failed: %2%3")
+                     .arg(arguments.join(u' '), QString::fromLocal8Bit(tool.out),
+                          QString::fromLocal8Bit(tool.err));
+    return false;
 }
 
 int XClient::distinctColours(xcb_window_t window, const QRect &area)

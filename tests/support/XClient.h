@@ -60,6 +60,11 @@ public:
 
     // The window manager's close button: WM_DELETE_WINDOW through WM_PROTOCOLS.
     void closeWindow(xcb_window_t window);
+    // A user's keys and clicks, sent through xdotool with these arguments ("key Return",
+    // "mousemove --sync X Y click 1", "type TEXT"); false, with what it said, when it fails or
+    // has not ended after timeoutMs.
+    static bool xdotool(const QStringList &arguments, QString *error = nullptr,
+                        int timeoutMs = 30000);
 
     // How many different colours the window shows inside area (window coordinates).
     int distinctColours(xcb_window_t window, const QRect &area);

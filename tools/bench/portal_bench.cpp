@@ -58,7 +58,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QString kChromium = QStringLiteral("/usr/lib/chromium/chromium");
-const QString kXdotool = QStringLiteral("/usr/bin/xdotool");
 const char kAccount[] = "demo";
 const char kPassword[] = "bench-password";
 // The account and password fields of the login dialog's template, in dialog units.
@@ -236,12 +235,10 @@ bool Bench::runQuorvel(bool counted)
     for (const QStringList &action :
          { typeInto(kAccountField, kAccount), typeInto(kPasswordField, kPassword),
            QStringList { QStringLiteral("key"), QStringLiteral("Return") } }) {
-        ChildProgram user;
-        start(user, session, kXdotool, action, folder, QStringLiteral("xdotool.log"));
-        if (!user.waitForExit(30000) || user.crashed() || user.exitCode() != 0) {
-            std::fprintf(stderr,
-                         "portal_bench: typing into the login dialog failed (xdotool):\n%s\n",
-                         session.tail(QStringLiteral("xdotool.log")).constData());
+        QString error;
+        if (!XClient::xdotool(action, &error)) {
+            std::fprintf(stderr, "portal_bench: typing into the login dialog failed: %s\n",
+                         qPrintable(error));
             return false;
         }
     }
