@@ -1,5 +1,6 @@
 #include "CAboutDlg.h"
 #include "CQuorvelApp.h"
+#include "ModalAnswerer.h"
 #include "ResourceIds.h"
 
 #include <QLabel>
@@ -19,14 +20,13 @@ void TestAbout::aboutCommandShowsTheDialog()
 {
     QString caption;
     bool wasModal = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        wasModal = dialog->isModal();
-        caption = dialog->windowTitle();
-        dialog->findChild<QPushButton *>(QStringLiteral("IDOK"))->click();
-    });
+    const ModalAnswerer<CAboutDlg> answerer(
+        [&](CAboutDlg *dialog) {
+            wasModal = dialog->isModal();
+            caption = dialog->windowTitle();
+            dialog->findChild<QPushButton *>(QStringLiteral("IDOK"))->click();
+        },
+        0, ModalAnswerer<CAboutDlg>::FirstOnly);
     QVERIFY(theApp.OnCmdMsg(ID_APP_ABOUT));
     QVERIFY(wasModal);
     QCOMPARE(caption, QStringLiteral("Corvantis"));

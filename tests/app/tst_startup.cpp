@@ -1,12 +1,12 @@
+#include "ChildProgram.h"
 #include "EngineHelpers.h"
+#include "IsolatedSession.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -74,42 +74,36 @@ private:
     void seedProfile(const QStringList &files);
     QStringList profileRecentFiles() const;
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<IsolatedSession> m_session;
 };
 
 void TestStartup::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
+    m_session = std::make_unique<IsolatedSession>();
+    QVERIFY(m_session->isValid());
 }
 
 Report TestStartup::runProbe(const QStringList &arguments, const QStringList &environment)
 {
-    QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        env.insert(QString::fromLatin1(name), m_home->filePath(QString::fromLatin1(name)));
+    QProcessEnvironment env = m_session->environment();
     for (const QString &entry : environment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    probe.setProcessEnvironment(env);
-    probe.setWorkingDirectory(m_home->path());
-    probe.start(probePath(), arguments);
+    const ChildProgram::Ended probe =
+        ChildProgram::run(probePath(), arguments, 120000, env, m_session->home());
     Report report;
-    if (!probe.waitForFinished(120000)) {
-        probe.kill();
-        probe.waitForFinished();
+    if (!probe.finished) {
         report.insert(QStringLiteral("failure"), QStringLiteral("timed out"));
         return report;
     }
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (probe.crashed || probe.exitCode != 0) {
         report.insert(QStringLiteral("failure"),
                       QStringLiteral("exit %1: %2")
-                          .arg(probe.exitCode())
-                          .arg(QString::fromUtf8(probe.readAllStandardError().right(2000))));
+                          .arg(probe.exitCode)
+                          .arg(QString::fromUtf8(probe.err.right(2000))));
         return report;
     }
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(probe.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines)
         report.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     return report;
@@ -117,8 +111,8 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
 
 QString TestStartup::profilePath() const
 {
-    return m_home->filePath(QStringLiteral("XDG_CONFIG_HOME/%1/Corvantis.conf")
-                                .arg(fixedText(Strings::ProfileOrganization)));
+    return m_session->path(
+        QStringLiteral("config/%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
 }
 
 void TestStartup::seedProfile(const QStringList &files)
@@ -240,7 +234,7 @@ void TestStartup::commandLine()
     seedProfile(earlier);
     QString path;
     if (!file.isEmpty()) {
-        path = m_home->filePath(file);
+        path = QDir(m_session->home()).filePath(file);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("nothing is read from it");
@@ -274,7 +268,7 @@ void TestStartup::unopenableFileEndsStartUp()
 {
     QFETCH(QString, name);
     if (name == QLatin1String("folder"))
-        QVERIFY(QDir(m_home->path()).mkdir(name));
+        QVERIFY(QDir(m_session->home()).mkdir(name));
     seedProfile({ QStringLiteral("/srv/a.txt") });
 
     const Report r = runProbe({ name });

@@ -1,5 +1,7 @@
 #include "TestHttpServer.h"
 
+#include "LoopbackPort.h"
+
 #include <QSslServer>
 #include <QTcpSocket>
 
@@ -103,11 +105,7 @@ QByteArray TestHttpServer::downloadBytes(int size)
 
 QUrl TestHttpServer::refusedUrl()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(LoopbackPort::refused()));
 }
 
 void TestHttpServer::onNewConnection()

@@ -1,4 +1,6 @@
 #include "CQuorvelView.h"
+#include "ChildProgram.h"
+#include "ModalAnswerer.h"
 #include "DemoPortal.h"
 #include "ResourceIds.h"
 #include "TestHttpServer.h"
@@ -52,23 +54,6 @@ bool load(CQuorvelView &view, const QUrl &url)
     QSignalSpy finished(&view, &QWebEngineView::loadFinished);
     view.Navigate2(url.toString());
     return finished.wait(20000) && finished.first().first().toBool();
-}
-
-// Answers the address dialog once it is up: types `text` and ends with OK, or with Cancel.
-void answerAddressDialog(const QString &text, bool ok)
-{
-    QTimer::singleShot(50, [text, ok] {
-        auto *dialog = qobject_cast<URLDlg *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerAddressDialog(text, ok);
-            return;
-        }
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("IDC_URL"));
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(ok ? "IDOK" : "IDCANCEL")),
-                          Qt::LeftButton);
-    });
 }
 
 // The loading reports of a page, in order.
@@ -218,7 +203,8 @@ void tst_BrowserView::errorPageFails()
 // the message. The view runs in a child process (missingErrorPageChild below).
 void tst_BrowserView::missingErrorPage()
 {
-    QProcess child;
+    ChildProgram program;
+    QProcess &child = program.process();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_BROWSERVIEW_CHILD"),
                m_server.url(QStringLiteral("/page/good")).toString() + QLatin1Char(' ')
@@ -226,7 +212,7 @@ void tst_BrowserView::missingErrorPage()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QSignalSpy finished(&child, &QProcess::finished);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.start(QCoreApplication::applicationFilePath()));
     QVERIFY(finished.wait(60000)); // the event loop runs meanwhile: this process serves the pages
     const QByteArray out = child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -274,7 +260,18 @@ void tst_BrowserView::addressDialog()
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/start"))));
 
-    answerAddressDialog(typed, ok);
+    // The address dialog: `typed` typed into it, then OK, or Cancel.
+    const ModalAnswerer<URLDlg> answerer(
+        [&](URLDlg *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("IDC_URL"));
+            for (const QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QLatin1String(ok ? "IDOK" : "IDCANCEL")),
+                Qt::LeftButton);
+        },
+        50, ModalAnswerer<URLDlg>::FirstOnly);
     QVERIFY(view.OnCmdMsg(ID_NAV_ADDRESS));
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), expected, 20000);
     QTest::qWait(300);
@@ -390,16 +387,10 @@ void tst_BrowserView::privateAuthority()
     // Without the CA file the certificate warning comes up and is refused, as its default
     // button does; with it, nothing is asked.
     int warnings = 0;
-    QTimer answering;
-    connect(&answering, &QTimer::timeout, &answering, [&warnings] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
+    const ModalAnswerer<QMessageBox> answerer([&warnings](QMessageBox *box) {
         ++warnings;
         box->defaultButton()->click();
     });
-    answering.start(50);
     const QUrl page(QString::fromLatin1(portal.hostSetting() + "/getpwd"));
     view.Navigate2(page.toString());
     if (!withCaFile) {
@@ -439,20 +430,15 @@ static int missingErrorPageChild(const QString &urls)
             view.Navigate2(urls.section(QLatin1Char(' '), 1, 1));
         }
     });
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                std::printf("message: %s|%s|icon %d|buttons %s\n", qPrintable(box->windowTitle()),
-                            qPrintable(box->text()), int(box->icon()),
-                            box->standardButtons() == QMessageBox::Ok ? "OK" : "other");
-                std::fflush(stdout);
-                box->button(QMessageBox::Ok)->click();
-            }
-        }
-    });
-    answer.start(20);
+    const ModalAnswerer<QMessageBox> answerer(
+        [](QMessageBox *box) {
+            std::printf("message: %s|%s|icon %d|buttons %s\n", qPrintable(box->windowTitle()),
+                        qPrintable(box->text()), int(box->icon()),
+                        box->standardButtons() == QMessageBox::Ok ? "OK" : "other");
+            std::fflush(stdout);
+            box->button(QMessageBox::Ok)->click();
+        },
+        20);
     view.Navigate2(urls.section(QLatin1Char(' '), 0, 0));
     QTimer::singleShot(40000, [] {
         std::printf("no exit\n");

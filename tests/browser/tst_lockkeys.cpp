@@ -1,9 +1,9 @@
 #include "LockKeyWatcher.h"
 #include "MyStateBar.h"
 #include "ResourceIds.h"
+#include "XClient.h"
 
 #include <QMainWindow>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -33,7 +33,8 @@ private:
 
 void tst_LockKeys::press(const QString &key)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), key }), 0);
+    QString error;
+    QVERIFY2(XClient::xdotool({ QStringLiteral("key"), key }, &error), qPrintable(error));
 }
 
 void tst_LockKeys::initTestCase()

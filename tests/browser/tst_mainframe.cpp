@@ -3,7 +3,9 @@
 #include "CQuorvelView.h"
 #include "FrameRect.h"
 #include "GbkText.h"
+#include "IsolatedSession.h"
 #include "MyStateBar.h"
+#include "ModalAnswerer.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 #include "TestHttpServer.h"
@@ -69,10 +71,14 @@ private:
     CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
     CQuorvelView *view() const { return dynamic_cast<CQuorvelView *>(frame()->GetActiveView()); }
     QUrl portalUrl() const;
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
     bool loadPage(const QString &path);
 
     TestHttpServer m_server;
-    QTemporaryDir m_home;
+    IsolatedSession m_session;
     QString m_previousDirectory;
 };
 
@@ -90,13 +96,12 @@ bool tst_MainFrame::loadPage(const QString &path)
 
 void tst_MainFrame::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(name, QFile::encodeName(m_home.filePath(QString::fromLatin1(name))));
+    QVERIFY(m_session.isValid());
+    m_session.enter();
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        m_home.filePath(QStringLiteral("error"))));
+                        home(QStringLiteral("error"))));
     m_previousDirectory = QDir::currentPath();
-    QDir::setCurrent(m_home.path());
+    QDir::setCurrent(home());
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
 
     const QByteArray portal = m_server.url(QString()).toEncoded() + portalPathGbk();
@@ -126,7 +131,7 @@ void tst_MainFrame::afterStartUp()
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"),
                              20000);
     QCOMPARE(view()->errorPageUrl(),
-             QUrl::fromLocalFile(QDir(m_home.path()).absoluteFilePath(QStringLiteral("error"))));
+             QUrl::fromLocalFile(QDir(home()).absoluteFilePath(QStringLiteral("error"))));
 }
 
 void tst_MainFrame::structure()
@@ -303,14 +308,12 @@ void tst_MainFrame::documentKeys()
     frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     QString seen;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+    const ModalAnswerer<QFileDialog> answerer(
+        [&](QFileDialog *dialog) {
             seen = dialog->windowTitle();
             dialog->reject();
-        }
-    });
-    answer.start(20);
+        },
+        20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
 }

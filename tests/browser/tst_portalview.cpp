@@ -1,4 +1,7 @@
+#include "ChildProgram.h"
 #include "DownloadWidget.h"
+#include "IsolatedSession.h"
+#include "ModalAnswerer.h"
 #include "PortalPopupWindow.h"
 #include "PortalView.h"
 #include "SignInDlg.h"
@@ -14,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -28,34 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `answer` on the modal dialog of type T once one is up. The dialog runs an event loop of
-// its own inside the code under test, so it is looked for from timers, for up to a minute.
-template<class T>
-void whenModal(std::function<void(T *)> answer, int triesLeft = 1200)
-{
-    QTimer::singleShot(50, [answer, triesLeft] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
-            answer(dialog);
-        else if (triesLeft > 0)
-            whenModal<T>(answer, triesLeft - 1);
-    });
-}
-
-// Runs `answer` once on each modal dialog of type T that comes up while `timer` runs, so that a
-// dialog asked again cannot hang the test.
-template<class T>
-void answerEach(QTimer &timer, std::function<void(T *)> answer)
-{
-    QObject::connect(&timer, &QTimer::timeout, &timer, [answer] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->property("answered").toBool())
-            return;
-        dialog->setProperty("answered", true);
-        answer(dialog);
-    });
-    timer.start(50);
-}
 
 void clickButton(QMessageBox *box, const QString &text)
 {
@@ -152,24 +126,27 @@ private slots:
     void reloadFormAnswer();
 
 private:
-    QString downloads() const { return m_home.filePath(QStringLiteral("Downloads")); }
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
+    QString downloads() const { return home(QStringLiteral("Downloads")); }
 
     TestHttpServer m_server;
-    QTemporaryDir m_home;
+    IsolatedSession m_session;
     QString m_previousDirectory;
 };
 
 void tst_PortalView::initTestCase()
 {
-    QVERIFY(m_home.isValid());
+    QVERIFY(m_session.isValid());
     // The user's download folder is $HOME/Downloads when the desktop names none.
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
     QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        m_home.filePath(QStringLiteral("error"))));
+                        home(QStringLiteral("error"))));
     m_previousDirectory = QDir::currentPath();
-    QDir::setCurrent(m_home.path());
+    QDir::setCurrent(home());
 }
 
 void tst_PortalView::cleanupTestCase()
@@ -232,10 +209,12 @@ void tst_PortalView::externalLinks()
     QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
 
     QString question;
-    whenModal<QMessageBox>([&](QMessageBox *box) {
-        question = box->text();
-        clickButton(box, answer);
-    });
+    const ModalAnswerer<QMessageBox> answerer(
+        [&](QMessageBox *box) {
+            question = box->text();
+            clickButton(box, answer);
+        },
+        50, ModalAnswerer<QMessageBox>::FirstOnly);
     QVERIFY(clickLink(view, QPoint(40, 300), QUrl(QStringLiteral("mailto:help@example.test"))));
     QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 20000);
     QVERIFY2(question.contains(QLatin1String("mailto"))
@@ -257,11 +236,14 @@ void tst_PortalView::download()
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QString proposed;
-    whenModal<QFileDialog>([&](QFileDialog *dialog) {
-        proposed = QDir(dialog->directory())
-                       .filePath(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    const ModalAnswerer<QFileDialog> answerer(
+        [&](QFileDialog *dialog) {
+            proposed =
+                QDir(dialog->directory())
+                    .filePath(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1));
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        50, ModalAnswerer<QFileDialog>::FirstOnly);
     view.load(m_server.url(QStringLiteral("/download/300000")));
     QTRY_VERIFY_WITH_TIMEOUT(!proposed.isEmpty(), 20000);
     const QString target = QDir(downloads()).filePath(QStringLiteral("report.bin"));
@@ -286,8 +268,9 @@ void tst_PortalView::cancelledDownload()
     view.show();
     QSignalSpy requested(QWebEngineProfile::defaultProfile(),
                          &QWebEngineProfile::downloadRequested);
-    whenModal<QFileDialog>(
-        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    const ModalAnswerer<QFileDialog> answerer(
+        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
+        ModalAnswerer<QFileDialog>::FirstOnly);
     view.load(m_server.url(QStringLiteral("/download-stall")));
     QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
     auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
@@ -322,8 +305,7 @@ void tst_PortalView::signIn()
     QStringList shown;
     QString focused;
     int asked = 0;
-    QTimer answering;
-    answerEach<SignInDlg>(answering, [&](SignInDlg *dialog) {
+    const ModalAnswerer<SignInDlg> answerer([&](SignInDlg *dialog) {
         if (++asked > 1) {
             dialog->reject();
             return;
@@ -370,18 +352,18 @@ void tst_PortalView::signIn()
 // run without asking again.
 void tst_PortalView::certificateError()
 {
-    const QString key = m_home.filePath(QStringLiteral("key.pem"));
-    const QString cert = m_home.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::ForwardedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                    key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
-                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1") });
-    QVERIFY(openssl.waitForFinished(60000));
-    QCOMPARE(openssl.exitCode(), 0);
+    const QString key = home(QStringLiteral("key.pem"));
+    const QString cert = home(QStringLiteral("cert.pem"));
+    const ChildProgram::Ended openssl = ChildProgram::run(
+        QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+          QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+          QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+          QStringLiteral("subjectAltName=IP:127.0.0.1") },
+        60000);
+    QVERIFY(openssl.finished);
+    QVERIFY2(openssl.exitCode == 0, openssl.err.constData());
     QFile keyFile(key);
     QFile certFile(cert);
     QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
@@ -393,12 +375,15 @@ void tst_PortalView::certificateError()
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QStringList warnings;
+    std::unique_ptr<ModalAnswerer<QMessageBox>> answerer;
     const auto answer = [&](const QString &button) {
-        whenModal<QMessageBox>([&warnings, button](QMessageBox *box) {
-            warnings.append(box->text());
-            QCOMPARE(box->defaultButton()->text(), QStringLiteral("返回（推荐）"));
-            clickButton(box, button);
-        });
+        answerer = std::make_unique<ModalAnswerer<QMessageBox>>(
+            [&warnings, button](QMessageBox *box) {
+                warnings.append(box->text());
+                QCOMPARE(box->defaultButton()->text(), QStringLiteral("返回（推荐）"));
+                clickButton(box, button);
+            },
+            50, ModalAnswerer<QMessageBox>::FirstOnly);
     };
 
     answer(QStringLiteral("返回（推荐）"));
@@ -438,8 +423,7 @@ void tst_PortalView::reloadFormAnswer()
     view.show();
     QVERIFY(load(view, server.url(QStringLiteral("/form"))));
     int asked = 0;
-    QTimer answering;
-    answerEach<QMessageBox>(answering, [&](QMessageBox *box) {
+    const ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
         ++asked;
         clickButton(box, answer);
     });

@@ -1,6 +1,6 @@
+#include "ChildProgram.h"
 #include "PellwardDLL.h"
 
-#include <QProcess>
 #include <QSet>
 #include <QtTest>
 
@@ -14,14 +14,11 @@ QString binDir()
 // The names a tool lists for the library's defined dynamic symbols.
 QSet<QString> definedDynamicSymbols(const QString &tool, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished() || process.exitCode() != 0)
-        return { QStringLiteral("<%1 failed: %2>")
-                     .arg(tool, QString::fromLocal8Bit(process.readAllStandardError())) };
+    const ChildProgram::Ended process = ChildProgram::run(tool, arguments, 30000);
+    if (!process.finished || process.exitCode != 0)
+        return { QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromLocal8Bit(process.err)) };
     QSet<QString> names;
-    const QStringList lines =
-        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLocal8Bit(process.out).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (!line.trimmed().isEmpty())
             names.insert(line.trimmed());
@@ -71,15 +68,15 @@ void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
 {
     // The full symbol table: nothing global besides the four, and the four are code and data
     // as declared (functions and an object).
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"),
-                  { QStringLiteral("--wide"), QStringLiteral("--dyn-syms"),
-                    binDir() + QStringLiteral("/libPellwardDLL.so") });
-    QVERIFY(readelf.waitForFinished());
-    QCOMPARE(readelf.exitCode(), 0);
+    const ChildProgram::Ended readelf =
+        ChildProgram::run(QStringLiteral("readelf"),
+                          { QStringLiteral("--wide"), QStringLiteral("--dyn-syms"),
+                            binDir() + QStringLiteral("/libPellwardDLL.so") },
+                          30000);
+    QVERIFY(readelf.finished);
+    QCOMPARE(readelf.exitCode, 0);
     QMap<QString, QString> globals; // name -> type
-    const QStringList lines =
-        QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLocal8Bit(readelf.out).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         // Num: Value Size Type Bind Vis Ndx Name
         const QStringList f = line.simplified().split(QLatin1Char(' '));

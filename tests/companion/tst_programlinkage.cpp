@@ -1,4 +1,5 @@
-#include <QProcess>
+#include "ChildProgram.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,26 +21,22 @@ struct Run
 Run run(const QString &program, const QStringList &arguments,
         const QStringList &extraEnvironment = {})
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Only the program's own run path may find the library.
     env.remove(QStringLiteral("LD_LIBRARY_PATH"));
     env.remove(QStringLiteral("LD_PRELOAD"));
     for (const QString &entry : extraEnvironment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
+    const ChildProgram::Ended ended = ChildProgram::run(program, arguments, 60000, env);
     Run result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
+    if (!ended.finished) {
         result.err = QStringLiteral("timed out");
         return result;
     }
-    result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    result.crashed = ended.crashed;
+    result.exitCode = ended.exitCode;
+    result.out = QString::fromLocal8Bit(ended.out);
+    result.err = QString::fromLocal8Bit(ended.err);
     return result;
 }
 

@@ -1,20 +1,20 @@
 // The demo portal program over its socket: the login service as the client speaks to it, the
 // web site, bad and fuzzed requests, stalled clients, its log, its command line.
 #include "AccountBook.h"
+#include "ChildProgram.h"
+#include "DemoPortal.h"
 #include "FuzzSeeds.h"
 #include "GbkText.h"
+#include "LoopbackPort.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,26 +88,11 @@ QByteArray get(const QByteArray &target, const QByteArray &moreHeaders = {})
         + "Connection: close\r\n\r\n";
 }
 
-int connectTo(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends the request and reads until the server closes (or the bound runs out).
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
     keepFuzzSeed("portal-request", request);
-    const int fd = connectTo(port);
+    const int fd = LoopbackPort::connect(port);
     if (fd < 0)
         return {};
     for (qsizetype sent = 0; sent < request.size();) {
@@ -260,51 +245,35 @@ private slots:
     void hashPasswordMakesAnAccountLine();
 
 private:
-    QByteArray log() const;
-    void expectRunning() const;
+    QByteArray log() { return m_portal.output(); }
+    void expectRunning();
 
     QTemporaryDir m_dir;
-    QProcess m_portal;
+    DemoPortal m_portal;
     quint16 m_port = 0;
 };
 
 void TestDemoPortal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_portal.setStandardOutputFile(m_dir.filePath(QStringLiteral("portal.log")));
-    m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_portal.start(portalProgram(), { QStringLiteral("--port"), QStringLiteral("0") });
-    QVERIFY2(m_portal.waitForStarted(), qPrintable(m_portal.errorString()));
-    const QRegularExpression ready(
-        QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)\\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(ready.match(QString::fromLatin1(log())).hasMatch()
-                                 || m_portal.state() != QProcess::Running,
-                             15000);
-    const QRegularExpressionMatch match = ready.match(QString::fromLatin1(log()));
-    QVERIFY2(match.hasMatch(), log().constData());
-    m_port = static_cast<quint16>(match.captured(1).toUInt());
+    QString error;
+    QVERIFY2(m_portal.start(portalProgram(), 15000, &error), qPrintable(error));
+    QVERIFY(m_portal.hostSetting().startsWith("127.0.0.1:"));
+    m_port = m_portal.port();
     QVERIFY(m_port > 0);
 }
 
 void TestDemoPortal::cleanupTestCase()
 {
-    if (m_portal.state() != QProcess::Running)
+    if (!m_portal.isRunning())
         return;
-    m_portal.terminate();
-    QVERIFY(m_portal.waitForFinished(30000));
-    QCOMPARE(m_portal.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_portal.exitCode(), 0);
+    QString error;
+    QVERIFY2(m_portal.stop(30000, &error), qPrintable(error));
 }
 
-QByteArray TestDemoPortal::log() const
+void TestDemoPortal::expectRunning()
 {
-    QFile file(m_dir.filePath(QStringLiteral("portal.log")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void TestDemoPortal::expectRunning() const
-{
-    QCOMPARE(m_portal.state(), QProcess::Running);
+    QVERIFY(m_portal.isRunning());
     const Reply reply = parse(exchange(m_port, loginRequest("demo", "demo1234")));
     QCOMPARE(reply.status, 200);
     QVERIFY(loginResult(reply).startsWith(QLatin1String("http://127.0.0.1:")));
@@ -570,7 +539,7 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
 {
     std::vector<int> stalled;
     for (int i = 0; i < 3; ++i) {
-        const int fd = connectTo(m_port);
+        const int fd = LoopbackPort::connect(m_port);
         QVERIFY(fd >= 0);
         const QByteArray start = "POST /Services/CheckUserLogin.asmx HTTP/1.1\r\nHost: x\r\n";
         QCOMPARE(send(fd, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL),
@@ -603,7 +572,7 @@ void TestDemoPortal::concurrentLogins()
     const QByteArray request = loginRequest("demo", "demo1234");
     std::vector<pollfd> sockets;
     for (int i = 0; i < Clients; ++i) {
-        const int fd = connectTo(m_port);
+        const int fd = LoopbackPort::connect(m_port);
         QVERIFY(fd >= 0);
         QCOMPARE(send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL),
                  static_cast<ssize_t>(request.size()));
@@ -699,20 +668,19 @@ void TestDemoPortal::commandLineErrors()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QProcess portal;
-    portal.start(portalProgram(), arguments);
-    QVERIFY(portal.waitForFinished(30000));
-    QCOMPARE(portal.exitCode(), exitCode);
-    const QString error = QString::fromLocal8Bit(portal.readAllStandardError());
+    const ChildProgram::Ended portal = ChildProgram::run(portalProgram(), arguments, 30000);
+    QVERIFY(portal.finished);
+    QCOMPARE(portal.exitCode, exitCode);
+    const QString error = QString::fromLocal8Bit(portal.err);
     QVERIFY2(error.startsWith(message), qPrintable(error));
-    QVERIFY(portal.readAllStandardOutput().isEmpty());
+    QVERIFY(portal.out.isEmpty());
 }
 
 void TestDemoPortal::hashPasswordMakesAnAccountLine()
 {
-    QProcess tool;
-    tool.start(portalProgram(), { QStringLiteral("--hash-password") });
-    QVERIFY(tool.waitForStarted());
+    ChildProgram program;
+    QProcess &tool = program.process();
+    QVERIFY(program.start(portalProgram(), { QStringLiteral("--hash-password") }));
     tool.write(QStringLiteral("密码430\n").toUtf8());
     tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(30000));

@@ -1,12 +1,12 @@
 // The demo portal with --tls against the login service client: its own authority, kept in its
 // state folder, and the login over https with that authority trusted, or refused without it.
+#include "ChildProgram.h"
 #include "DemoPortal.h"
 #include "LoginCall.h"
 #include "LoginServiceProxy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,15 +146,16 @@ void TestDemoPortalTls::unusableStateFolder()
 {
     QFETCH(QString, folder);
     QFETCH(QString, message);
-    QProcess portal;
-    portal.start(portalProgram(),
-                 { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
-                   QStringLiteral("--state"), folder });
-    QVERIFY(portal.waitForFinished(30000));
-    QCOMPARE(portal.exitCode(), 1);
-    const QString error = QString::fromLocal8Bit(portal.readAllStandardError());
+    const ChildProgram::Ended portal =
+        ChildProgram::run(portalProgram(),
+                          { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
+                            QStringLiteral("--state"), folder },
+                          30000);
+    QVERIFY(portal.finished);
+    QCOMPARE(portal.exitCode, 1);
+    const QString error = QString::fromLocal8Bit(portal.err);
     QVERIFY2(error.startsWith(message), qPrintable(error));
-    QVERIFY(!portal.readAllStandardOutput().contains("listening"));
+    QVERIFY(!portal.out.contains("listening"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoPortalTls)

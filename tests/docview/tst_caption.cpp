@@ -5,9 +5,9 @@
 #include "SingleDocTemplate.h"
 #include "Strings.h"
 #include "View.h"
+#include "XClient.h"
 #include "WinApp.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -27,18 +27,13 @@ public:
 };
 
 // The caption the X server holds for the window, as window managers and taskbars read it.
+// The caption as the X server has it, read over a connection of its own.
 QString x11Caption(WId window)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                { QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_NAME") });
-    if (!xprop.waitForFinished())
-        return QStringLiteral("<xprop failed>");
-    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
-    const int open = out.indexOf(QLatin1Char('"'));
-    if (open < 0 || !out.endsWith(QLatin1Char('"')))
-        return out;
-    return out.mid(open + 1, out.size() - open - 2);
+    XClient display;
+    if (!display.isConnected())
+        return QStringLiteral("<no X display>");
+    return display.title(xcb_window_t(window));
 }
 
 } // namespace

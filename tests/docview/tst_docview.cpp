@@ -1,5 +1,6 @@
 #include "Document.h"
 #include "FrameWindow.h"
+#include "ModalAnswerer.h"
 #include "MessageBoxCatcher.h"
 #include "OwnedMessageBox.h"
 #include "ResourceIds.h"
@@ -455,14 +456,14 @@ void TestDocView::saveWritesTheDocumentAndRecordsTheFile()
     qputenv("HOME", QFile::encodeName(home.path()));
     QString dialogTitle;
     QString dialogFolder;
-    QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        dialogTitle = dialog->windowTitle();
-        dialogFolder = dialog->directory().absolutePath();
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    const ModalAnswerer<QFileDialog> answerer(
+        [&](QFileDialog *dialog) {
+            dialogTitle = dialog->windowTitle();
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        0, ModalAnswerer<QFileDialog>::FirstOnly);
     QVERIFY(f.frame->OnCmdMsg(ID_FILE_SAVE));
     qputenv("HOME", savedHome);
 

@@ -1,6 +1,8 @@
 #include "CommandLineInfo.h"
 #include "Document.h"
 #include "FrameWindow.h"
+#include "IsolatedSession.h"
+#include "ModalAnswerer.h"
 #include "RecentFileList.h"
 #include "ResourceIds.h"
 #include "SingleDocTemplate.h"
@@ -10,6 +12,8 @@
 
 #include <QFileDialog>
 #include <QPointer>
+
+#include <memory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,25 +47,28 @@ struct FileDialogAnswer
     QString directory;
     bool seen = false;
 
-    void arm(QObject *context, const QString &file)
+    // Answers the next file dialog: with the file, or cancelled when file is empty.
+    void arm(const QString &file)
     {
-        QTimer::singleShot(0, context, [this, file] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = true;
-            title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            mode = dialog->fileMode();
-            directory = dialog->directory().absolutePath();
-            if (file.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
+        m_answerer = std::make_unique<ModalAnswerer<QFileDialog>>(
+            [this, file](QFileDialog *dialog) {
+                seen = true;
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+                mode = dialog->fileMode();
+                directory = dialog->directory().absolutePath();
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(file);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            },
+            0, ModalAnswerer<QFileDialog>::FirstOnly);
     }
+
+private:
+    std::unique_ptr<ModalAnswerer<QFileDialog>> m_answerer;
 };
 
 } // namespace
@@ -87,16 +94,19 @@ private slots:
 
 private:
     QString profilePath() const;
-    QTemporaryDir m_home;
+    QString home(const QString &name = QString()) const
+    {
+        return QDir(m_session.home()).filePath(name);
+    }
+    IsolatedSession m_session;
 };
 
 void TestWinApp::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    // Before the first QSettings: the profile goes to this test's own folder, which is also
-    // the user's home the file dialogs start in.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
-    qputenv("HOME", QFile::encodeName(m_home.path()));
+    QVERIFY(m_session.isValid());
+    // Before the first QSettings: the profile goes to this test's own session, whose home the
+    // file dialogs start in.
+    m_session.enter();
 }
 
 void TestWinApp::init()
@@ -106,8 +116,8 @@ void TestWinApp::init()
 
 QString TestWinApp::profilePath() const
 {
-    return m_home.filePath(
-        QStringLiteral("%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
+    return m_session.path(
+        QStringLiteral("config/%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
 }
 
 void TestWinApp::recentFileListAdd_data()
@@ -145,7 +155,7 @@ void TestWinApp::recentFileListAdd()
 
 void TestWinApp::recentFileListProfile()
 {
-    const QString ini = m_home.filePath(QStringLiteral("list.ini"));
+    const QString ini = home(QStringLiteral("list.ini"));
     {
         QSettings profile(ini, QSettings::IniFormat);
         profile.setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/one"));
@@ -264,7 +274,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
 
     // Open, cancelled: nothing happens.
     FileDialogAnswer answer;
-    answer.arm(this, QString());
+    answer.arm(QString());
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Open"));
@@ -272,18 +282,18 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QCOMPARE(answer.mode, QFileDialog::ExistingFile);
     // In the user's home, not in the current directory (the program's folder); in Documents
     // once there is one.
-    QCOMPARE(answer.directory, m_home.path());
-    QVERIFY(QDir::current() != QDir(m_home.path()));
+    QCOMPARE(answer.directory, home());
+    QVERIFY(QDir::current() != QDir(home()));
     QCOMPARE(view->updates, 2);
     QVERIFY(app.recentFileList()->entries().isEmpty());
 
     // Open with a file: it becomes the document and heads the recent-file list.
-    QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("Documents")));
+    QVERIFY(QDir(home()).mkdir(QStringLiteral("Documents")));
     FileDialogAnswer chosen;
-    chosen.arm(this, file);
+    chosen.arm(file);
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(chosen.seen);
-    QCOMPARE(chosen.directory, m_home.filePath(QStringLiteral("Documents")));
+    QCOMPARE(chosen.directory, home(QStringLiteral("Documents")));
     QCOMPARE(view->updates, 3);
     QCOMPARE(frame->GetActiveDocument()->GetPathName(), file);
     QCOMPARE(app.recentFileList()->entries(), QStringList { file });

@@ -1,6 +1,6 @@
+#include "ChildProgram.h"
 #include "DemoPortal.h"
-#include "ProgramProcess.h"
-#include "XDisplay.h"
+#include "XClient.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,11 +38,11 @@ private slots:
 
 private:
     bool startQuorvel(const QStringList &environment = {});
-    std::optional<XDisplay::Window> waitForLoginDialog();
-    std::optional<XDisplay::Window> windowTitled(const QString &title);
+    std::optional<XClient::Window> waitForLoginDialog();
+    std::optional<XClient::Window> windowTitled(const QString &title);
     bool waitForKeys(xcb_window_t window);
-    bool clickAt(const XDisplay::Window &window, QPoint position);
-    bool typeCredentials(const XDisplay::Window &dialog, const QString &password);
+    bool clickAt(const XClient::Window &window, QPoint position);
+    bool typeCredentials(const XClient::Window &dialog, const QString &password);
     bool xdotool(const QStringList &arguments);
     bool enterUntilLoginAsked(qsizetype mark);
     void verifyPortalOpened(xcb_window_t dialog, qsizetype mark, xcb_window_t *portalWindow);
@@ -51,10 +51,10 @@ private:
     const char *failure(const char *what);
     void screenshot(const QString &name);
 
-    std::unique_ptr<XDisplay> m_display;
+    std::unique_ptr<XClient> m_display;
     DemoPortal m_portal;
     QTemporaryDir m_programDir;
-    std::unique_ptr<ProgramProcess> m_quorvel;
+    std::unique_ptr<ChildProgram> m_quorvel;
     QByteArray m_failure;
 };
 
@@ -73,6 +73,18 @@ constexpr int ExitTimeoutMs = 60000; // closing to the last process gone
 constexpr QPoint AccountField(124, 214);
 constexpr QPoint PasswordField(319, 214);
 constexpr QPoint RememberBox(486, 212);
+
+// The first sanitizer report in a program's output, empty if none.
+QByteArray sanitizerReport(const QByteArray &text)
+{
+    for (const char *marker :
+         { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" }) {
+        const qsizetype at = text.indexOf(marker);
+        if (at >= 0)
+            return text.mid(qMax<qsizetype>(0, text.lastIndexOf('\n', at) + 1), 4000);
+    }
+    return {};
+}
 
 template<typename Condition>
 bool waitFor(Condition condition, int timeoutMs)
@@ -96,7 +108,7 @@ void TestEndToEnd::initTestCase()
              "run under tests/login/keyring-session.sh");
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"),
              "run with an X server of its own (tests/support/x-server.sh)");
-    m_display = std::make_unique<XDisplay>();
+    m_display = std::make_unique<XClient>();
     QVERIFY2(m_display->isConnected(), "cannot connect to the X server");
 
     const QString binDir = qEnvironmentVariable("QUORVEL_BIN_DIR");
@@ -146,10 +158,12 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
                        QString::fromLatin1(m_portal.hostSetting()));
     for (const QString &entry : extraEnvironment)
         environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    m_quorvel = std::make_unique<ProgramProcess>();
+    m_quorvel = std::make_unique<ChildProgram>();
+    m_quorvel->process().setProcessChannelMode(QProcess::MergedChannels);
+    m_quorvel->process().setWorkingDirectory(m_programDir.path());
+    m_quorvel->process().setProcessEnvironment(environment);
     QString error;
-    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), m_programDir.path(),
-                          environment, &error)) {
+    if (!m_quorvel->start(m_programDir.filePath(QStringLiteral("Quorvel")), {}, &error, 10000)) {
         qWarning().noquote() << error;
         return false;
     }
@@ -157,12 +171,12 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
 }
 
 // The program's one window, ready for typing.
-std::optional<XDisplay::Window> TestEndToEnd::waitForLoginDialog()
+std::optional<XClient::Window> TestEndToEnd::waitForLoginDialog()
 {
-    std::optional<XDisplay::Window> dialog;
+    std::optional<XClient::Window> dialog;
     waitFor(
         [&] {
-            const QList<XDisplay::Window> windows = m_display->viewableWindows(m_quorvel->pid());
+            const QList<XClient::Window> windows = m_display->viewableWindows(m_quorvel->pid());
             if (windows.size() == 1 && m_display->receivesKeys(windows.first().id))
                 dialog = windows.first();
             return dialog || !m_quorvel->isRunning();
@@ -171,9 +185,9 @@ std::optional<XDisplay::Window> TestEndToEnd::waitForLoginDialog()
     return dialog;
 }
 
-std::optional<XDisplay::Window> TestEndToEnd::windowTitled(const QString &title)
+std::optional<XClient::Window> TestEndToEnd::windowTitled(const QString &title)
 {
-    for (const XDisplay::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
+    for (const XClient::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
         if (window.title == title)
             return window;
     }
@@ -185,7 +199,7 @@ bool TestEndToEnd::waitForKeys(xcb_window_t window)
     return waitFor([&] { return m_display->receivesKeys(window); }, ReplyTimeoutMs);
 }
 
-bool TestEndToEnd::clickAt(const XDisplay::Window &window, QPoint position)
+bool TestEndToEnd::clickAt(const XClient::Window &window, QPoint position)
 {
     const QPoint onScreen = window.geometry.topLeft() + position;
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
@@ -194,7 +208,7 @@ bool TestEndToEnd::clickAt(const XDisplay::Window &window, QPoint position)
 }
 
 // The demo account and the given password, each typed into its field after a click on it.
-bool TestEndToEnd::typeCredentials(const XDisplay::Window &dialog, const QString &password)
+bool TestEndToEnd::typeCredentials(const XClient::Window &dialog, const QString &password)
 {
     return clickAt(dialog, AccountField)
         && xdotool({ QStringLiteral("type"), QString::fromLatin1(DemoAccount) })
@@ -203,13 +217,9 @@ bool TestEndToEnd::typeCredentials(const XDisplay::Window &dialog, const QString
 
 bool TestEndToEnd::xdotool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0) {
-        qWarning().noquote() << "xdotool" << arguments.join(u' ') << "failed:" << tool.errorString()
-                             << tool.readAll();
+    QString error;
+    if (!XClient::xdotool(arguments, &error, 15000)) {
+        qWarning().noquote() << error;
         return false;
     }
     return true;
@@ -239,7 +249,7 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
              failure("the login service was never asked"));
     QCOMPARE(m_portal.logins(mark).first().detail, QByteArray("account=demo reply=portal"));
 
-    std::optional<XDisplay::Window> frame;
+    std::optional<XClient::Window> frame;
     QVERIFY2(waitFor(
                  [&] {
                      frame = windowTitled(QStringLiteral("Corvantis"));
@@ -294,7 +304,7 @@ void TestEndToEnd::verifyCleanExit()
 {
     QVERIFY2(m_quorvel->waitForExit(ExitTimeoutMs), failure("the program did not end"));
     QVERIFY2(!m_quorvel->crashed(), failure("the program crashed"));
-    const QByteArray report = m_quorvel->sanitizerReport();
+    const QByteArray report = sanitizerReport(m_quorvel->output());
     QVERIFY2(report.isEmpty(), report.constData());
     QCOMPARE(m_quorvel->exitCode(), 0);
     QVERIFY2(m_quorvel->waitForGroupEnd(ExitTimeoutMs),
@@ -308,7 +318,7 @@ const char *TestEndToEnd::failure(const char *what)
     QByteArray &text = m_failure;
     text = QByteArray(what) + "\nwindows of the program:";
     if (m_quorvel) {
-        for (const XDisplay::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
+        for (const XClient::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
             const QRect &g = window.geometry;
             text += QStringLiteral("\n  0x%1 \"%2\" %3x%4+%5+%6")
                         .arg(window.id, 0, 16)
@@ -335,8 +345,9 @@ void TestEndToEnd::screenshot(const QString &name)
     if (folder.isEmpty())
         folder = QDir::currentPath();
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (QProcess::execute(QStringLiteral("import"),
-                          { QStringLiteral("-window"), QStringLiteral("root"), file })
+    if (ChildProgram::run(QStringLiteral("import"),
+                          { QStringLiteral("-window"), QStringLiteral("root"), file }, 30000)
+            .exitCode
         == 0)
         qInfo().noquote() << "screenshot:" << file;
 }
@@ -345,14 +356,14 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
 {
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel());
-    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    const std::optional<XClient::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
     QVERIFY(typeCredentials(*dialog, QStringLiteral("not-the-password")));
     QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
     // The credentials message, modal to the dialog, which stays.
-    std::optional<XDisplay::Window> message;
+    std::optional<XClient::Window> message;
     QVERIFY2(
         waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
                 ReplyTimeoutMs),
@@ -389,7 +400,7 @@ void TestEndToEnd::loginOpensThePortalMaximised()
 {
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel());
-    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    const std::optional<XClient::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
     QVERIFY(typeCredentials(*dialog, QString::fromLatin1(DemoPassword)));
@@ -429,7 +440,7 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
              "nothing remembered: loginOpensThePortalMaximised runs first");
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel(environment));
-    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    const std::optional<XClient::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
 
     screenshot(QStringLiteral("remembered-")
@@ -466,7 +477,7 @@ void TestEndToEnd::silentSessionBusStillShowsTheDialog()
     QVERIFY(startQuorvel(
         { QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + silentBus.fullServerName() }));
     QDeadlineTimer shown(15000);
-    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    const std::optional<XClient::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog && !shown.hasExpired(),
              failure("no login dialog taking key presses while the bus is silent"));
     QVERIFY(silentBus.hasPendingConnections());
@@ -498,7 +509,7 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
 
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel());
-    const std::optional<XDisplay::Window> dialog = waitForLoginDialog();
+    const std::optional<XClient::Window> dialog = waitForLoginDialog();
     QVERIFY2(dialog, failure("no login dialog taking key presses"));
     QVERIFY(!prompterCalls().contains("BeginPrompting"));
     QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
@@ -506,7 +517,7 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
     // The unlock prompt goes up and stays, and the dialog goes on: the service's answer shows.
     QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
              failure("the keyring was never asked to prompt"));
-    std::optional<XDisplay::Window> message;
+    std::optional<XClient::Window> message;
     QVERIFY2(
         waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
                 ReplyTimeoutMs),

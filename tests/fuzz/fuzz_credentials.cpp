@@ -2,7 +2,7 @@
 // password read from it is opened for real, with a key of this user's as the key store gives it.
 #include "CredentialsFile.h"
 #include "PasswordProtection.h"
-#include "PrivateUserDirs.h"
+#include "IsolatedSession.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-PrivateUserDirs *g_dirs = nullptr;
+IsolatedSession *g_dirs = nullptr;
 UserKey *g_key = nullptr;
 
 QString dataFile()
@@ -23,7 +23,8 @@ QString dataFile()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dirs = new PrivateUserDirs;
+    g_dirs = new IsolatedSession;
+    g_dirs->enter();
     g_key = new UserKey;
     return g_key->generate() ? 0 : 1;
 }

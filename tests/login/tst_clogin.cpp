@@ -1,10 +1,11 @@
 #include "BitmapButton.h"
 #include "CLogin.h"
 #include "CredentialsFile.h"
+#include "IsolatedSession.h"
 #include "LoginSession.h"
+#include "ModalAnswerer.h"
 #include "MyOPCStatic.h"
 #include "PasswordProtection.h"
-#include "PrivateUserDirs.h"
 #include "ReplyText.h"
 #include "ResourceIds.h"
 #include "ScriptedPeer.h"
@@ -107,7 +108,7 @@ private:
     // The worker's message box over the dialog, once it is up; null after timeoutMs.
     static QMessageBox *messageBox(CLogin &dlg, int timeoutMs = 10000);
 
-    PrivateUserDirs m_userDirs;
+    IsolatedSession m_userDirs;
     std::unique_ptr<QTemporaryDir> m_programDir;
     std::unique_ptr<ScriptedPeer> m_peer;
     UrlRecorder m_browser;
@@ -118,6 +119,7 @@ private:
 void TestCLogin::initTestCase()
 {
     QVERIFY(m_userDirs.isValid());
+    m_userDirs.enter();
     qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
@@ -191,10 +193,8 @@ QMessageBox *TestCLogin::messageBox(CLogin &dlg, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     do {
-        for (QMessageBox *box : dlg.findChildren<QMessageBox *>()) {
-            if (box->isVisible())
-                return box;
-        }
+        if (QMessageBox *box = shownDialog<QMessageBox>(&dlg))
+            return box;
         QTest::qWait(5);
     } while (!deadline.hasExpired());
     return nullptr;

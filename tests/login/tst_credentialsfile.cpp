@@ -2,7 +2,7 @@
 #include "FuzzSeeds.h"
 #include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
-#include "PrivateUserDirs.h"
+#include "IsolatedSession.h"
 
 #include <QtTest>
 
@@ -71,13 +71,14 @@ private:
         QCOMPARE(file.write(content), content.size());
     }
 
-    PrivateUserDirs m_dirs;
+    IsolatedSession m_dirs;
     QTemporaryDir m_files;
 };
 
 void TestCredentialsFile::initTestCase()
 {
     QVERIFY(m_dirs.isValid());
+    m_dirs.enter();
     QVERIFY(m_files.isValid());
 }
 

@@ -3,6 +3,7 @@
 #include "LoginMessenger.h"
 #include "LoginSession.h"
 #include "LoginWorker.h"
+#include "ModalAnswerer.h"
 #include "PortalAddress.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
@@ -50,15 +51,6 @@ private:
     LoginMessenger m_messenger;
 };
 
-QMessageBox *shownBox(QWidget *owner)
-{
-    for (QMessageBox *box : owner->findChildren<QMessageBox *>()) {
-        if (box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestLoginMessenger : public QObject
@@ -99,8 +91,8 @@ void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
     auto attempt = std::make_shared<LoginAttempt>(owner, LoginSession::instance());
     std::thread worker(LoginThreadProc, attempt);
 
-    QTRY_VERIFY_WITH_TIMEOUT(shownBox(&owner), 10000);
-    QMessageBox *box = shownBox(&owner);
+    QTRY_VERIFY_WITH_TIMEOUT(shownDialog<QMessageBox>(&owner), 10000);
+    QMessageBox *box = shownDialog<QMessageBox>(&owner);
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QCOMPARE(box->windowTitle(), fixedText(Strings::LoginMessageCaption));
     QCOMPARE(box->text(), fixedText(Strings::LoginRejected));
@@ -117,7 +109,7 @@ void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY_WITH_TIMEOUT(attempt->finished(), 10000);
     worker.join();
-    QVERIFY(!shownBox(&owner));
+    QVERIFY(!shownDialog<QMessageBox>(&owner));
     QCOMPARE(owner.succeededEvents, 0);
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
 }
@@ -134,7 +126,7 @@ void TestLoginMessenger::successReachesTheOwnerAsAnEvent()
     QTRY_COMPARE_WITH_TIMEOUT(owner.succeededEvents, 1, 10000);
     worker.join();
     QCOMPARE(QByteArray(owner.m_portalUrl), QByteArray("http://portal.example.com/?ver=430"));
-    QVERIFY(!shownBox(&owner));
+    QVERIFY(!shownDialog<QMessageBox>(&owner));
 }
 
 void TestLoginMessenger::abandonWhileTheBoxIsUp()
@@ -146,8 +138,8 @@ void TestLoginMessenger::abandonWhileTheBoxIsUp()
     owner->show();
     auto attempt = std::make_shared<LoginAttempt>(*owner, LoginSession::instance());
     std::thread worker(LoginThreadProc, attempt);
-    QTRY_VERIFY_WITH_TIMEOUT(shownBox(owner.get()), 10000);
-    QCOMPARE(shownBox(owner.get())->text(), fixedText(Strings::LoginCallFailed));
+    QTRY_VERIFY_WITH_TIMEOUT(shownDialog<QMessageBox>(owner.get()), 10000);
+    QCOMPARE(shownDialog<QMessageBox>(owner.get())->text(), fixedText(Strings::LoginCallFailed));
 
     attempt->abandon();
     owner.reset(); // the box goes with its owner, never dismissed

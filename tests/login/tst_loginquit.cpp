@@ -1,8 +1,8 @@
-#include "PrivateUserDirs.h"
+#include "ChildProgram.h"
+#include "IsolatedSession.h"
 #include "ScriptedPeer.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QtTest>
 
 #include <cstdio>
@@ -52,8 +52,9 @@ void TestLoginQuit::quitDuringLogin()
 {
     QFETCH(QString, how);
     QFETCH(bool, dropAfterQuit);
-    PrivateUserDirs userDirs;
+    IsolatedSession userDirs;
     QVERIFY(userDirs.isValid());
+    userDirs.enter();
     auto peer = std::make_unique<ScriptedPeer>(ScriptedPeer::silent());
 
     // The program finds data.dat beside itself: a copy of its own in a folder of the test's.
@@ -63,13 +64,14 @@ void TestLoginQuit::quitDuringLogin()
     QVERIFY(QFile::copy(
         QCoreApplication::applicationDirPath() + QStringLiteral("/login_quit_probe"), program));
 
-    QProcess probe;
+    ChildProgram child;
+    QProcess &probe = child.process();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVEL_LOGIN_HOST"),
                        QString::fromLatin1(peer->hostSetting()));
     probe.setProcessEnvironment(environment);
-    probe.start(program, { how });
-    QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+    QString error;
+    QVERIFY2(child.start(program, { how }, &error), qPrintable(error));
 
     const bool requested = peer->waitForRequests(1, 60000);
     QVERIFY2(requested, probe.readAllStandardError().constData());

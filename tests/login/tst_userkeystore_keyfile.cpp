@@ -1,9 +1,8 @@
+#include "IsolatedSession.h"
 #include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
-#include "PrivateUserDirs.h"
 #include "UserKeyStore.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <cstdio>
@@ -83,15 +82,20 @@ private:
             return -1;
         return st.st_mode & 07777;
     }
+    QString keyFilePath() const
+    {
+        return m_dirs->dataHome() + QStringLiteral("/quorvel/credentials.key");
+    }
 
-    std::unique_ptr<PrivateUserDirs> m_dirs;
+    std::unique_ptr<IsolatedSession> m_dirs;
     mode_t m_umask = 0;
 };
 
 void TestUserKeyStoreKeyFile::init()
 {
-    m_dirs = std::make_unique<PrivateUserDirs>();
+    m_dirs = std::make_unique<IsolatedSession>();
     QVERIFY(m_dirs->isValid());
+    m_dirs->enter();
     m_umask = umask(022);
 }
 
@@ -130,9 +134,9 @@ void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly()
 
     UserKey created;
     QVERIFY(KeyStoreCalls::findOrCreateKey(&created));
-    QCOMPARE(modeOf(m_dirs->keyFilePath()), 0600);
+    QCOMPARE(modeOf(keyFilePath()), 0600);
     QCOMPARE(modeOf(m_dirs->dataHome() + QStringLiteral("/quorvel")), 0700);
-    QFile file(m_dirs->keyFilePath());
+    QFile file(keyFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), keyBytes(created));
     QVERIFY(created != UserKey());
@@ -212,7 +216,7 @@ void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QVERIFY(QDir().mkpath(m_dirs->dataHome() + QStringLiteral("/quorvel")));
-    const QString keyPath = m_dirs->keyFilePath();
+    const QString keyPath = keyFilePath();
     const QString asidePath = keyPath + QStringLiteral(".refused");
     const QString target = m_dirs->path(QStringLiteral("elsewhere.key"));
     const QByteArray planted(int(UserKey::Size), 'k');
@@ -333,7 +337,7 @@ void TestUserKeyStoreKeyFile::deadBusFallsBackToKeyFile()
             "unix:path=" + QFile::encodeName(m_dirs->path(QStringLiteral("run/no-such-bus"))));
     UserKey key;
     QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
-    QCOMPARE(modeOf(m_dirs->keyFilePath()), 0600);
+    QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
 void TestUserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
@@ -359,40 +363,19 @@ void TestUserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
     close(listener);
     QVERIFY2(ended, "the key store waits for a silent bus");
     QVERIFY(sealAndOpen.get());
-    QCOMPARE(modeOf(m_dirs->keyFilePath()), 0600);
+    QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
 void TestUserKeyStoreKeyFile::busWithoutSecretServiceFallsBackToKeyFile()
 {
     // A private bus from which no service can be started.
-    const QString config = m_dirs->path(QStringLiteral("bus.conf"));
-    QFile configFile(config);
-    QVERIFY(configFile.open(QIODevice::WriteOnly));
-    configFile.write(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type>"
-        "<listen>unix:path="
-        + QFile::encodeName(m_dirs->path(QStringLiteral("run/bus")))
-        + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-          "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-          "<allow own=\"*\"/></policy></busconfig>\n");
-    configFile.close();
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              { QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config,
-                QStringLiteral("--print-address=1") });
-    QVERIFY2(bus.waitForStarted(), "dbus-daemon is missing");
-    QVERIFY(bus.waitForReadyRead(10000));
-    QVERIFY(bus.readLine().startsWith("unix:"));
+    QString error;
+    QVERIFY2(m_dirs->startBus(&error), qPrintable(error));
 
     // Found through $XDG_RUNTIME_DIR/bus, as a systemd user session announces it.
     UserKey key;
     QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
-    QCOMPARE(modeOf(m_dirs->keyFilePath()), 0600);
-
-    bus.terminate();
-    QVERIFY(bus.waitForFinished(10000));
+    QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
 void TestUserKeyStoreKeyFile::noStoreMeansNoProtection()

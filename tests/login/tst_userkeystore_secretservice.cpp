@@ -1,9 +1,9 @@
+#include "ChildProgram.h"
 #include "CredentialsFile.h"
 #include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
 #include "UserKeyStore.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <chrono>
@@ -33,14 +33,14 @@ private:
     // The key as the keyring holds it, base64; empty when there is none.
     static QByteArray keyringEntry(const QString &command)
     {
-        QProcess tool;
-        tool.start(QStringLiteral("secret-tool"),
-                   { command, QStringLiteral("xdg:schema"),
-                     QStringLiteral("org.quorvel.CredentialsKey"), QStringLiteral("usage"),
-                     QStringLiteral("data.dat") });
-        if (!tool.waitForFinished(30000))
+        const ChildProgram::Ended tool = ChildProgram::run(
+            QStringLiteral("secret-tool"),
+            { command, QStringLiteral("xdg:schema"), QStringLiteral("org.quorvel.CredentialsKey"),
+              QStringLiteral("usage"), QStringLiteral("data.dat") },
+            30000);
+        if (!tool.finished)
             return QByteArray("<secret-tool hangs>");
-        return tool.readAllStandardOutput().trimmed();
+        return tool.out.trimmed();
     }
     static void signalKeyring(int signal)
     {

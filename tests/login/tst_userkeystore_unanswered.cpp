@@ -1,9 +1,9 @@
+#include "ChildProgram.h"
 #include "CredentialsFile.h"
 #include "KeyStoreCalls.h"
 #include "PasswordProtection.h"
 #include "UserKeyStore.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <chrono>
@@ -29,11 +29,12 @@ private:
     // Whether the keyring holds a key of ours; only a keyring that answers can be asked.
     static bool keyringHoldsAKey()
     {
-        QProcess tool;
-        tool.start(QStringLiteral("secret-tool"),
-                   { QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("xdg:schema"), QStringLiteral("org.quorvel.CredentialsKey") });
-        return !tool.waitForFinished(30000) || !tool.readAllStandardOutput().trimmed().isEmpty();
+        const ChildProgram::Ended tool = ChildProgram::run(
+            QStringLiteral("secret-tool"),
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("xdg:schema"),
+              QStringLiteral("org.quorvel.CredentialsKey") },
+            30000);
+        return !tool.finished || !tool.out.trimmed().isEmpty();
     }
     static QString keyFilePath()
     {

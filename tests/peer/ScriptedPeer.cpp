@@ -1,7 +1,7 @@
 #include "ScriptedPeer.h"
 
 #include "FuzzSeeds.h"
-#include "LoopbackListener.h"
+#include "LoopbackPort.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -113,7 +113,7 @@ ScriptedPeer::ScriptedPeer(Answer answer)
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
 
-    m_listener = listenOnLoopback(&m_port, 64);
+    m_listener = LoopbackPort::listen(&m_port, 64);
     if (m_listener < 0)
         fail("listen");
 

@@ -1,6 +1,6 @@
 #include "TlsFront.h"
 
-#include "LoopbackListener.h"
+#include "LoopbackPort.h"
 
 #include <QStringBuilder>
 
@@ -8,9 +8,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/time.h>
 #include <sys/socket.h>
@@ -31,20 +29,6 @@ namespace {
 [[noreturn]] void fail(const char *what)
 {
     qFatal("TlsFront: %s: %s", what, std::strerror(errno));
-}
-
-int connectToLoopback(quint16 port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
-        return s;
-    if (s >= 0)
-        ::close(s);
-    return -1;
 }
 
 bool sendAll(int socket, const char *data, int size)
@@ -131,7 +115,7 @@ TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, q
         fail("pipe");
     m_wakeRead = wake[0];
     m_wakeWrite = wake[1];
-    m_listener = listenOnLoopback(&m_port, 16);
+    m_listener = LoopbackPort::listen(&m_port, 16);
     if (m_listener < 0)
         fail("listen");
     m_acceptor = std::thread([this] { acceptLoop(); });
@@ -204,7 +188,7 @@ void TlsFront::serve(int client)
     SSL_set_fd(tls, client);
     const bool shookHands = SSL_accept(tls) == 1;
     if (shookHands) {
-        const int backend = connectToLoopback(m_backendPort);
+        const int backend = LoopbackPort::connect(m_backendPort);
         if (backend >= 0) {
             relay(tls, client, backend, m_wakeRead);
             ::close(backend);

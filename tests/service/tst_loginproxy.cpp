@@ -2,6 +2,7 @@
 #include "FaultReport.h"
 #include "LoginCall.h"
 #include "LoginServiceProxy.h"
+#include "LoopbackPort.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
 #include "TlsFront.h"
@@ -108,19 +109,6 @@ QByteArray elementText(const QByteArray &request, const QByteArray &name)
 }
 
 // A loopback port with nothing listening on it.
-quint16 refusingPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
 QByteArray faultReport(LoginServiceProxy &proxy)
 {
     std::ostringstream out;
@@ -588,8 +576,9 @@ void TestLoginProxy::unreachableServiceReport_data()
 {
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("detail");
-    QTest::newRow("connection refused") << "127.0.0.1:" + QByteArray::number(refusingPort())
-                                        << QByteArray("Detail: connect failed in tcp_connect()");
+    QTest::newRow("connection refused")
+        << "127.0.0.1:" + QByteArray::number(LoopbackPort::refused())
+        << QByteArray("Detail: connect failed in tcp_connect()");
     // A name under the reserved top-level domain never resolves.
     QTest::newRow("name does not resolve")
         << QByteArray("quorvel-login.invalid")
@@ -645,7 +634,7 @@ void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST",
-            "127.0.0.1:" + QByteArray::number(refusingPort()) + " " + peer.hostSetting());
+            "127.0.0.1:" + QByteArray::number(LoopbackPort::refused()) + " " + peer.hostSetting());
     LoginServiceProxy proxy;
     const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(outcome.result, SOAP_OK);

@@ -1,9 +1,9 @@
+#include "ChildProgram.h"
 #include "LoginCall.h"
 #include "LoginServiceProxy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 // The client against a SOAP stack written by others: the npm package "soap" serves the WSDL's
@@ -27,34 +27,36 @@ private:
     };
     Call call(const QByteArray &account, const QByteArray &password);
 
-    QProcess m_service;
+    ChildProgram m_program;
 };
 
 void TestLoginServiceInterop::initTestCase()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NODE_PATH"),
-                       QString::fromLocal8Bit(QUORVEL_INTEROP_NODE_MODULES));
-    m_service.setProcessEnvironment(environment);
-    m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_service.start(QString::fromLocal8Bit(QUORVEL_NODE),
-                    { QString::fromLocal8Bit(QUORVEL_INTEROP_SCRIPT),
-                      QString::fromLocal8Bit(QUORVEL_LOGIN_WSDL) });
-    QVERIFY2(m_service.waitForStarted(), qPrintable(m_service.errorString()));
+    environment.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVEL_INTEROP_NODE_MODULES));
+    QProcess &service = m_program.process();
+    service.setProcessEnvironment(environment);
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QString error;
+    QVERIFY2(m_program.start(
+                 QStringLiteral(QUORVEL_NODE),
+                 { QStringLiteral(QUORVEL_INTEROP_SCRIPT), QStringLiteral(QUORVEL_LOGIN_WSDL) },
+                 &error),
+             qPrintable(error));
     QByteArray line;
     while (!line.startsWith("listening ")) {
-        QVERIFY2(m_service.waitForReadyRead(30000) || m_service.canReadLine(),
+        QVERIFY2(service.waitForReadyRead(30000) || service.canReadLine(),
                  "the npm service did not start");
-        if (m_service.canReadLine())
-            line = m_service.readLine().trimmed();
+        if (service.canReadLine())
+            line = service.readLine().trimmed();
     }
     qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + line.mid(10));
 }
 
 void TestLoginServiceInterop::cleanupTestCase()
 {
-    m_service.kill();
-    m_service.waitForFinished();
+    m_program.process().kill();
+    m_program.process().waitForFinished();
     qunsetenv("QUORVEL_LOGIN_HOST");
 }
 
@@ -63,8 +65,9 @@ TestLoginServiceInterop::Call TestLoginServiceInterop::call(const QByteArray &ac
 {
     LoginServiceProxy proxy;
     Call outcome { callLogin(proxy, "", account, password), {} };
-    if (m_service.canReadLine() || m_service.waitForReadyRead(10000))
-        outcome.received = QJsonDocument::fromJson(m_service.readLine()).object();
+    QProcess &service = m_program.process();
+    if (service.canReadLine() || service.waitForReadyRead(10000))
+        outcome.received = QJsonDocument::fromJson(service.readLine()).object();
     return outcome;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QStringList>
-#include <QTimer>
+#include "ModalAnswerer.h"
 
-// Answers every message box that comes up while it lives, and keeps what each one said, so a
-// test can run code that reports to the user without blocking on a modal box.
-class MessageBoxCatcher : public QObject
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+// Answers every message box that comes up while it lives with OK, and keeps what each one
+// said, so a test can run code that reports to the user without blocking on a modal box.
+class MessageBoxCatcher
 {
 public:
     struct Box
@@ -17,27 +18,15 @@ public:
         QMessageBox::Icon icon;
     };
 
-    MessageBoxCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxCatcher::answer);
-        m_timer.start(10);
-    }
-
     const QList<Box> &boxes() const { return m_boxes; }
 
 private:
-    void answer()
-    {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        for (QWidget *widget : widgets) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
-                box->done(QMessageBox::Ok);
-            }
-        }
-    }
-
-    QTimer m_timer;
     QList<Box> m_boxes;
+    ModalAnswerer<QMessageBox> m_answerer {
+        [this](QMessageBox *box) {
+            m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
+            box->done(QMessageBox::Ok);
+        },
+        10
+    };
 };

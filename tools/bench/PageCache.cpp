@@ -1,58 +1,24 @@
 #include "PageCache.h"
 
-#include <dirent.h>
+#include "ProcessTree.h"
+
+#include <QFile>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace PageCache {
 
-namespace {
-
-    void addOne(pid_t pid, std::set<std::string> &files)
-    {
-        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-        std::string line;
-        while (std::getline(maps, line)) {
-            const size_t slash = line.find('/');
-            if (slash == std::string::npos || line.find(" (deleted)") != std::string::npos)
-                continue;
-            files.insert(line.substr(slash));
-        }
-    }
-
-    // The children of every thread of the process.
-    std::vector<pid_t> children(pid_t pid)
-    {
-        std::vector<pid_t> result;
-        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-        DIR *dir = opendir(tasks.c_str());
-        if (!dir)
-            return result;
-        while (dirent *entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream list(tasks + '/' + entry->d_name + "/children");
-            pid_t child = 0;
-            while (list >> child)
-                result.push_back(child);
-        }
-        closedir(dir);
-        return result;
-    }
-
-} // namespace
-
 void addMappedFiles(pid_t pid, std::set<std::string> &files)
 {
-    addOne(pid, files);
-    for (pid_t child : children(pid))
-        addMappedFiles(child, files);
+    for (const qint64 process : ProcessTree::descendants(pid)) {
+        for (const QString &file : ProcessTree::mappedFiles(process))
+            files.insert(QFile::encodeName(file).toStdString());
+    }
 }
 
 Residency drop(const std::set<std::string> &files)

@@ -1,6 +1,6 @@
 #include "PortalStage.h"
 
-#include "LoopbackListener.h"
+#include "LoopbackPort.h"
 
 #include "PortalSite.h"
 
@@ -68,7 +68,7 @@ PortalStage::PortalStage(LoginReply loginReply, Page page)
     : m_loginReply(std::move(loginReply))
     , m_page(std::move(page))
 {
-    m_listener = listenOnLoopback(&m_port, 64);
+    m_listener = LoopbackPort::listen(&m_port, 64);
     if (m_listener < 0)
         throw std::runtime_error("cannot listen on 127.0.0.1");
     m_acceptor = std::thread(&PortalStage::acceptLoop, this);

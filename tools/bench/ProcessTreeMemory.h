@@ -8,8 +8,8 @@
 
 // The memory of a program with all its helper processes, sampled while it runs: every process
 // that descends from the program or shares its process group, each counted by its proportional
-// set size (PSS, from /proc/<pid>/smaps_rollup: shared pages split among the processes that
-// map them, so the sum is what the whole tree costs). Keeps the highest sum seen.
+// set size (PSS: shared pages split among the processes that map them, so the sum is what the
+// whole tree costs). Keeps the highest sum seen.
 class ProcessTreeMemory
 {
 public:

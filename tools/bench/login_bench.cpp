@@ -9,12 +9,11 @@
 // Usage: login_bench [exchanges]   (default 2000)
 
 #include "LoginServiceProxy.h"
+#include "LoopbackPort.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
 #include "Statistics.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,16 +50,13 @@ bool proxyExchange()
 // Sends the bytes and reads the reply to its end (the peer closes after it).
 qsizetype plainExchange(quint16 port, const QByteArray &request)
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int s = LoopbackPort::connect(port);
+    if (s < 0)
+        return -1;
     const int on = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
     qsizetype received = -1;
-    if (::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+    if (::send(s, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
         received = 0;
         char buffer[65536];
         ssize_t n;

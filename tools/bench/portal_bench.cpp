@@ -23,7 +23,7 @@
 //                    them. By default every run starts without any, as Chromium does.
 
 #include "AccountBook.h"
-#include "ChildProcess.h"
+#include "ChildProgram.h"
 #include "DialogUnits.h"
 #include "IsolatedSession.h"
 #include "PortalAddress.h"
@@ -32,8 +32,9 @@
 #include "ProcessTreeMemory.h"
 #include "ReplyText.h"
 #include "Statistics.h"
-#include "WindowWatch.h"
+#include "XClient.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -56,8 +57,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kChromium[] = "/usr/lib/chromium/chromium";
-const char kXdotool[] = "/usr/bin/xdotool";
+const QString kChromium = QStringLiteral("/usr/lib/chromium/chromium");
 const char kAccount[] = "demo";
 const char kPassword[] = "bench-password";
 // The account and password fields of the login dialog's template, in dialog units.
@@ -80,6 +80,25 @@ double milliseconds(Clock::duration d)
 QByteArray xmlEscaped(const QByteArray &text)
 {
     return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
+}
+
+// A session of its own for one run, with its private bus.
+void prepare(IsolatedSession &session)
+{
+    QString error;
+    if (!session.isValid() || !session.startBus(&error))
+        throw std::runtime_error("no session of its own: " + error.toStdString());
+}
+
+// Starts a program of the run in the session; the benchmark cannot go on without it.
+void start(ChildProgram &child, const IsolatedSession &session, const QString &program,
+           const QStringList &arguments, const QString &workingDirectory, const QString &logName,
+           const QStringList &extraEnvironment = {})
+{
+    QString error;
+    if (!session.start(child, program, arguments, workingDirectory, logName, &error,
+                       extraEnvironment))
+        throw std::runtime_error(error.toStdString());
 }
 
 struct Figures
@@ -109,6 +128,9 @@ public:
         m_site = std::make_unique<PortalSite>(m_accounts, origin());
         if (m_options.warmCaches)
             m_caches = std::make_unique<IsolatedSession>();
+        if (!m_watch.isConnected() || !m_watch.watch())
+            throw std::runtime_error("no X display with the Damage extension: run under Xvfb "
+                                     "(tests/support/x-server.sh)");
     }
 
     bool runQuorvel(bool counted);
@@ -147,7 +169,7 @@ private:
     AccountBook m_accounts;
     PortalStage m_stage;
     std::unique_ptr<PortalSite> m_site;
-    WindowWatch m_watch;
+    XClient m_watch;
     std::unique_ptr<IsolatedSession> m_caches; // holds Quorvel's caches across its runs
     Figures m_quorvel, m_chromium;
 };
@@ -174,49 +196,49 @@ void Bench::record(Figures &figures, const char *name, Clock::time_point from,
 
 bool Bench::runQuorvel(bool counted)
 {
-    IsolatedSession session(m_caches ? m_caches->path("cache") : std::string());
-    const std::string folder = session.copyProgramFolder(m_options.quorvel);
-    const std::string host = "127.0.0.1:" + std::to_string(m_stage.port());
+    IsolatedSession session(m_caches ? m_caches->path(QStringLiteral("cache")) : QString());
+    prepare(session);
+    const QString folder = session.copyProgramFolder(QString::fromStdString(m_options.quorvel));
     m_stage.reset();
     m_watch.discard();
-    ChildProcess quorvel(
-        { folder + "/Quorvel" },
-        session.environment({ "QUORVEL_LOGIN_HOST=" + host, "QUORVEL_PORTAL_HOST=" + host }),
-        folder, session.path("quorvel.log"));
-    ProcessTreeMemory memory(quorvel.pid());
-    const std::optional<WindowWatch::Shown> dialog =
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(m_stage.port());
+    ChildProgram quorvel;
+    start(quorvel, session, folder + QStringLiteral("/Quorvel"), {}, folder,
+          QStringLiteral("quorvel.log"),
+          { QStringLiteral("QUORVEL_LOGIN_HOST=") + host,
+            QStringLiteral("QUORVEL_PORTAL_HOST=") + host });
+    ProcessTreeMemory memory(pid_t(quorvel.pid()));
+    const std::optional<XClient::Shown> dialog =
         m_watch.waitForPaintedTopLevel(quorvel.started() + kTimeLimit);
     if (!dialog) {
         std::fprintf(stderr, "portal_bench: Quorvel showed no login dialog; its output:\n%s\n",
-                     session.tail("quorvel.log").c_str());
+                     session.tail(QStringLiteral("quorvel.log")).constData());
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(m_options.dwellMs));
 
     // The user's part: the account, the password, Enter. (One xdotool run each: "type" takes
     // every argument after it as text.)
-    const std::string window = std::to_string(dialog->window);
+    const QString window = QString::number(dialog->window);
     auto typeInto = [&](const QRect &field, const char *text) {
-        return std::vector<std::string> { kXdotool,
-                                          "mousemove",
-                                          "--window",
-                                          window,
-                                          "--sync",
-                                          std::to_string(field.center().x()),
-                                          std::to_string(field.center().y()),
-                                          "click",
-                                          "1",
-                                          "type",
-                                          text };
+        return QStringList { QStringLiteral("mousemove"),
+                             QStringLiteral("--window"),
+                             window,
+                             QStringLiteral("--sync"),
+                             QString::number(field.center().x()),
+                             QString::number(field.center().y()),
+                             QStringLiteral("click"),
+                             QStringLiteral("1"),
+                             QStringLiteral("type"),
+                             QString::fromLatin1(text) };
     };
-    for (const std::vector<std::string> &action :
+    for (const QStringList &action :
          { typeInto(kAccountField, kAccount), typeInto(kPasswordField, kPassword),
-           std::vector<std::string> { kXdotool, "key", "Return" } }) {
-        ChildProcess user(action, session.environment(), folder, session.path("xdotool.log"));
-        if (!user.waitForExit(std::chrono::seconds(30)) || user.status() != 0) {
-            std::fprintf(stderr,
-                         "portal_bench: typing into the login dialog failed (xdotool):\n%s\n",
-                         session.tail("xdotool.log").c_str());
+           QStringList { QStringLiteral("key"), QStringLiteral("Return") } }) {
+        QString error;
+        if (!XClient::xdotool(action, &error)) {
+            std::fprintf(stderr, "portal_bench: typing into the login dialog failed: %s\n",
+                         qPrintable(error));
             return false;
         }
     }
@@ -227,7 +249,7 @@ bool Bench::runQuorvel(bool counted)
     if (!painted || !replied) {
         std::fprintf(stderr, "portal_bench: Quorvel %s; its output:\n%s\n",
                      replied ? "did not paint the portal page" : "did not log in",
-                     session.tail("quorvel.log").c_str());
+                     session.tail(QStringLiteral("quorvel.log")).constData());
         return false;
     }
     std::this_thread::sleep_for(kSettle);
@@ -242,31 +264,34 @@ bool Bench::runQuorvel(bool counted)
 bool Bench::runChromium(bool counted)
 {
     IsolatedSession session;
-    std::vector<std::string> arguments { kChromium,
-                                         "--headless",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--user-data-dir=" + session.path("chromium") };
+    prepare(session);
+    QStringList arguments { QStringLiteral("--headless"),
+                            QStringLiteral("--disable-gpu"),
+                            QStringLiteral("--no-first-run"),
+                            QStringLiteral("--disable-background-networking"),
+                            QStringLiteral("--disable-component-update"),
+                            QStringLiteral("--disable-sync"),
+                            QStringLiteral("--user-data-dir=")
+                                + session.path(QStringLiteral("chromium")) };
     // The page gets as much room as in Quorvel's maximised window.
-    const auto [width, height] = m_watch.screenSize();
-    arguments.push_back("--window-size=" + std::to_string(width) + ',' + std::to_string(height));
+    const QSize screen = m_watch.screenSize();
+    arguments.append(
+        QStringLiteral("--window-size=%1,%2").arg(screen.width()).arg(screen.height()));
     // Its sandbox cannot run for the superuser.
     if (::geteuid() == 0)
-        arguments.push_back("--no-sandbox");
-    arguments.push_back(openedAddress().toStdString());
+        arguments.append(QStringLiteral("--no-sandbox"));
+    arguments.append(QString::fromUtf8(openedAddress()));
     m_stage.reset();
-    ChildProcess chromium(arguments, session.environment(), session.path("home"),
-                          session.path("chromium.log"));
-    ProcessTreeMemory memory(chromium.pid());
+    ChildProgram chromium;
+    start(chromium, session, kChromium, arguments, session.path(QStringLiteral("home")),
+          QStringLiteral("chromium.log"));
+    ProcessTreeMemory memory(pid_t(chromium.pid()));
     const std::optional<Clock::time_point> painted =
         m_stage.waitForBeacon(chromium.started() + kTimeLimit);
     if (!painted) {
         std::fprintf(stderr,
                      "portal_bench: Chromium did not paint the portal page; its output:\n%s\n",
-                     session.tail("chromium.log").c_str());
+                     session.tail(QStringLiteral("chromium.log")).constData());
         return false;
     }
     std::this_thread::sleep_for(kSettle);
@@ -321,6 +346,9 @@ Options parse(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The programs measured show on $DISPLAY, whatever platform the caller forces.
+    qunsetenv("QT_QPA_PLATFORM");
+    QCoreApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
         Bench bench(options);

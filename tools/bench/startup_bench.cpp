@@ -27,11 +27,14 @@
 //     --reference    the program to compare with (default the bare dialog)
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 
-#include "ChildProcess.h"
+#include "ChildProgram.h"
 #include "IsolatedSession.h"
 #include "PageCache.h"
 #include "Statistics.h"
-#include "WindowWatch.h"
+#include "XClient.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -78,8 +81,7 @@ struct Run
 
 // Pings the window's event loop back to back until the watch ends: the longest answer of all,
 // and of those sent from 300 ms after the first paint on.
-std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Shown &shown,
-                                      int watchMs)
+std::pair<double, double> watchStalls(XClient &watch, const XClient::Shown &shown, int watchMs)
 {
     const auto late = shown.painted + std::chrono::milliseconds(300);
     const auto end = shown.painted + std::chrono::milliseconds(watchMs);
@@ -99,40 +101,47 @@ std::pair<double, double> watchStalls(WindowWatch &watch, const WindowWatch::Sho
     return { longest, longestLate };
 }
 
-bool runOnce(WindowWatch &watch, Program &program, const Run &run)
+bool runOnce(XClient &watch, Program &program, const Run &run)
 {
     IsolatedSession session;
-    const std::string executable =
-        program.copyFolder ? session.copyProgramFolder(program.path) + "/Quorvel" : program.path;
-    const std::string folder = executable.substr(0, executable.rfind('/'));
+    QString error;
+    if (!session.isValid() || !session.startBus(&error))
+        throw std::runtime_error("no session of its own: " + error.toStdString());
+    const QString executable = program.copyFolder
+        ? session.copyProgramFolder(QString::fromStdString(program.path))
+            + QStringLiteral("/Quorvel")
+        : QString::fromStdString(program.path);
     if (run.cold)
         *run.residency = PageCache::drop(*run.mappedFiles);
 
     watch.discard();
-    ChildProcess child({ executable }, session.environment(), folder, session.path("program.log"));
-    const std::optional<WindowWatch::Shown> shown =
+    ChildProgram child;
+    if (!session.start(child, executable, {}, QFileInfo(executable).path(),
+                       QStringLiteral("program.log"), &error))
+        throw std::runtime_error(error.toStdString());
+    const std::optional<XClient::Shown> shown =
         watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
     std::pair<double, double> stalls;
     if (shown)
         stalls = watchStalls(watch, *shown, run.watchMs);
-    const bool alive = child.running();
+    const bool alive = child.isRunning();
     if (alive && !run.cold) {
         // Quorvel's folder is a fresh copy each time: its own files are those of this run.
-        PageCache::addMappedFiles(child.pid(), *run.mappedFiles);
+        PageCache::addMappedFiles(pid_t(child.pid()), *run.mappedFiles);
     }
     child.stop();
     watch.waitForNoTopLevel(Clock::now() + std::chrono::seconds(5));
     if (!shown || !alive) {
         std::fprintf(stderr, "startup_bench: %s showed no window; its output:\n%s\n", program.name,
-                     session.tail("program.log").c_str());
+                     session.tail(QStringLiteral("program.log")).constData());
         return false;
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
     std::printf(
         "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
-        program.name, mapped, painted, stalls.first, stalls.second, shown->width, shown->height,
-        run.counted ? "" : "  [warm-up, not counted]");
+        program.name, mapped, painted, stalls.first, stalls.second, shown->geometry.width(),
+        shown->geometry.height(), run.counted ? "" : "  [warm-up, not counted]");
     if (run.cold && run.residency->pages)
         std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
                     100.0 * double(run.residency->resident) / double(run.residency->pages));
@@ -208,9 +217,15 @@ Options parse(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The programs measured show on $DISPLAY, whatever platform the caller forces.
+    qunsetenv("QT_QPA_PLATFORM");
+    QCoreApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
-        WindowWatch watch;
+        XClient watch;
+        if (!watch.isConnected() || !watch.watch())
+            throw std::runtime_error("no X display with the Damage extension: run under Xvfb "
+                                     "(tests/support/x-server.sh)");
         std::vector<Program> programs {
             { "reference", options.reference, false, {}, {} },
             { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {} },

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ChildProgram.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,6 @@ public:
         QByteArray detail;
     };
 
-    ~DemoPortal();
-
     // Starts the program with these arguments besides its port and waits until it accepts
     // connections; false with the reason otherwise.
     bool start(const QString &program, int timeoutMs, QString *error,
@@ -28,6 +27,8 @@ public:
     // Asks it to stop (SIGTERM) and waits; true if it ended normally with exit code 0.
     bool stop(int timeoutMs, QString *error);
 
+    bool isRunning() { return m_program.isRunning(); }
+    quint16 port() const { return quint16(m_port); }
     QByteArray hostSetting() const; // "127.0.0.1:PORT", or "https://127.0.0.1:PORT" with --tls
     // With --tls, the certificate authority's file that it printed; else empty.
     QString caFile() const { return m_caFile; }
@@ -43,10 +44,9 @@ public:
 private:
     void read();
 
-    QProcess m_process;
-    QByteArray m_output;
+    ChildProgram m_program;
     QList<Request> m_requests;
-    qsizetype m_parsed = 0; // bytes of m_output already parsed
+    qsizetype m_parsed = 0; // bytes of its output already parsed
     int m_port = 0;
     bool m_tls = false;
     QString m_caFile;

@@ -3,11 +3,6 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-#include <csignal>
-
-#include <sys/prctl.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr char LoginPath[] = "/Services/CheckUserLogin.asmx";
@@ -15,31 +10,14 @@ constexpr char HomePath[] = "/portal/home";
 
 } // namespace
 
-DemoPortal::~DemoPortal()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
 bool DemoPortal::start(const QString &program, int timeoutMs, QString *error,
                        const QStringList &arguments)
 {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    // Gone with the test should the test itself be killed.
-    const pid_t test = ::getpid();
-    m_process.setChildProcessModifier([test] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != test)
-            ::_exit(127);
-    });
-    m_process.start(program,
-                    QStringList { QStringLiteral("--port"), QStringLiteral("0") } + arguments);
-    if (!m_process.waitForStarted(timeoutMs)) {
-        *error = program + QStringLiteral(": ") + m_process.errorString();
+    m_program.process().setProcessChannelMode(QProcess::MergedChannels);
+    if (!m_program.start(program,
+                         QStringList { QStringLiteral("--port"), QStringLiteral("0") } + arguments,
+                         error, timeoutMs))
         return false;
-    }
     // It names its port once it accepts connections.
     static const QRegularExpression listening(
         QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"),
@@ -56,9 +34,9 @@ bool DemoPortal::start(const QString &program, int timeoutMs, QString *error,
             m_caFile = authority.match(printed).captured(1);
             return true;
         }
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_program.process().state() == QProcess::NotRunning)
             break;
-        m_process.waitForReadyRead(100);
+        m_program.process().waitForReadyRead(100);
     }
     *error = QStringLiteral("the demo portal did not say it listens; it printed:\n")
         + QString::fromUtf8(output());
@@ -69,20 +47,19 @@ bool DemoPortal::stop(int timeoutMs, QString *error)
 {
     if (m_port == 0)
         return true; // it never came up, as start() said
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(timeoutMs)) {
+    if (m_program.process().state() != QProcess::NotRunning) {
+        m_program.process().terminate();
+        if (!m_program.process().waitForFinished(timeoutMs)) {
             *error = QStringLiteral("the demo portal did not end on SIGTERM");
             return false;
         }
     }
     read();
-    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+    if (m_program.crashed() || m_program.exitCode() != 0) {
         *error = QStringLiteral("the demo portal ended with %1 (%2); it printed:\n%3")
-                     .arg(m_process.exitCode())
-                     .arg(QLatin1String(m_process.exitStatus() == QProcess::NormalExit ? "exit"
-                                                                                       : "crash"))
-                     .arg(QString::fromUtf8(m_output));
+                     .arg(m_program.exitCode())
+                     .arg(m_program.crashed() ? QLatin1String("crash") : QLatin1String("exit"))
+                     .arg(QString::fromUtf8(m_program.output()));
         return false;
     }
     return true;
@@ -95,12 +72,12 @@ QByteArray DemoPortal::hostSetting() const
 
 void DemoPortal::read()
 {
-    m_output += m_process.readAll();
-    while (m_parsed < m_output.size()) {
-        const qsizetype end = m_output.indexOf('\n', m_parsed);
+    const QByteArray printed = m_program.output();
+    while (m_parsed < printed.size()) {
+        const qsizetype end = printed.indexOf('\n', m_parsed);
         if (end < 0)
             break;
-        const QByteArray line = m_output.mid(m_parsed, end - m_parsed).trimmed();
+        const QByteArray line = printed.mid(m_parsed, end - m_parsed).trimmed();
         m_parsed = end + 1;
         const QList<QByteArray> fields = line.split(' ');
         bool isStatus = false;
@@ -120,7 +97,7 @@ void DemoPortal::read()
 QByteArray DemoPortal::output()
 {
     read();
-    return m_output;
+    return m_program.output();
 }
 
 QList<DemoPortal::Request> DemoPortal::requests(qsizetype from)
