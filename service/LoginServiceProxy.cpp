@@ -289,8 +289,9 @@ int LoginServiceProxy::filterSend(soap *context, const char **data, size_t *leng
 
 int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *value)
 {
-    // The runtime would allocate a buffer of the announced length for an error status's body.
-    if (key && value && strcasecmp(key, "Content-Length") == 0
+    // The runtime would allocate a buffer of the announced length for an error status's body. It
+    // knows the header by soap_tag_cmp (case-blind, a dash stands for any character): so does this.
+    if (key && value && soap_tag_cmp(key, "Content-Length") == 0
         && !isContentLengthWithin(value, kMaxReplyBytes)) {
         proxyOf(context).m_limit = Limit::ReplySize;
         return SOAP_LENGTH;

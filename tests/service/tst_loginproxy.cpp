@@ -506,6 +506,12 @@ void TestLoginProxy::replies_data()
                 << SOAP_LENGTH << null << QByteArray();
         }
     }
+    // The runtime reads a header's name case-blind and takes any character for its dashes.
+    for (const char *name : { "content-length", "Content_Length", "Content=Length" }) {
+        QTest::addRow("%s over the limit, status 404", name)
+            << QByteArray("HTTP/1.1 404 Not Found\r\n") + name + ": 99999999999999\r\n\r\nbody"
+            << SOAP_LENGTH << null << QByteArray();
+    }
     const QByteArray longAddress =
         "http://portal.example.com/home?ver=1&amp;next=" + QByteArray(8000, 'a');
     QTest::newRow("portal address of some kilobytes")
