@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-class TestAbout : public QObject
+class tst_About : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private slots:
     void theDialog();
 };
 
-void TestAbout::aboutCommandShowsTheDialog()
+void tst_About::aboutCommandShowsTheDialog()
 {
     QString caption;
     bool wasModal = false;
@@ -32,7 +32,7 @@ void TestAbout::aboutCommandShowsTheDialog()
     QCOMPARE(caption, QStringLiteral("Corvantis"));
 }
 
-void TestAbout::theDialog()
+void tst_About::theDialog()
 {
     theApp.InitApplication();
     CAboutDlg dialog;
@@ -59,5 +59,5 @@ void TestAbout::theDialog()
     QVERIFY(!dialog.isVisible());
 }
 
-QTEST_MAIN(TestAbout)
+QTEST_MAIN(tst_About)
 #include "tst_about.moc"

@@ -35,7 +35,7 @@ bool mapped(const char *fileName)
 // The browser side's start-up as the program runs it: the library loaded from beside the
 // program at the first paint, then the engine in it. The engine comes up once per process, so
 // the cases run in this order: the first one sees it all come up.
-class TestBrowserEngineStartup : public QObject
+class tst_BrowserEngineStartup : public QObject
 {
     Q_OBJECT
 
@@ -49,7 +49,7 @@ private:
     static void spin(int ms) { QTest::qWait(ms); }
 };
 
-void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
+void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 {
     BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
@@ -83,7 +83,7 @@ void TestBrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
     QCOMPARE(finished.count(), 1);
 }
 
-void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
+void tst_BrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 {
     BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
@@ -100,7 +100,7 @@ void TestBrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
     QCOMPARE(finished.count(), 0);
 }
 
-void TestBrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
+void tst_BrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 {
     BrowserSideLoader startup(programFolder().c_str(), portalUrl);
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
@@ -113,7 +113,7 @@ void TestBrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    TestBrowserEngineStartup test;
+    tst_BrowserEngineStartup test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_browserenginestartup.moc"

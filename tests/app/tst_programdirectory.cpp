@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-class TestProgramDirectory : public QObject
+class tst_ProgramDirectory : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void longPathIsCutToTheBuffer();
 };
 
-void TestProgramDirectory::walk_data()
+void tst_ProgramDirectory::walk_data()
 {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("directory");
@@ -31,7 +31,7 @@ void TestProgramDirectory::walk_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void TestProgramDirectory::walk()
+void tst_ProgramDirectory::walk()
 {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, directory);
@@ -46,7 +46,7 @@ void TestProgramDirectory::walk()
     QCOMPARE(buffer[path.size() + 1], 'Z');
 }
 
-void TestProgramDirectory::runningProgram()
+void tst_ProgramDirectory::runningProgram()
 {
     char buffer[256] = {};
     const std::size_t length = ProgramDirectory::GetModuleFileName(buffer, sizeof buffer);
@@ -56,7 +56,7 @@ void TestProgramDirectory::runningProgram()
     QCOMPARE(QByteArray(buffer), QFile::encodeName(QCoreApplication::applicationDirPath()) + '/');
 }
 
-void TestProgramDirectory::longPathIsCutToTheBuffer()
+void tst_ProgramDirectory::longPathIsCutToTheBuffer()
 {
     char buffer[8];
     std::memset(buffer, 'Z', sizeof buffer);
@@ -66,5 +66,5 @@ void TestProgramDirectory::longPathIsCutToTheBuffer()
              QFile::encodeName(QCoreApplication::applicationFilePath()).left(7));
 }
 
-QTEST_GUILESS_MAIN(TestProgramDirectory)
+QTEST_GUILESS_MAIN(tst_ProgramDirectory)
 #include "tst_programdirectory.moc"

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class TestQtTranslations : public QObject
+class tst_QtTranslations : public QObject
 {
     Q_OBJECT
 
@@ -26,14 +26,14 @@ private slots:
     void engineTexts();
 };
 
-void TestQtTranslations::initTestCase()
+void tst_QtTranslations::initTestCase()
 {
     QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
     QVERIFY(installChineseQtTexts(*qApp));
     QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
 }
 
-void TestQtTranslations::standardTexts()
+void tst_QtTranslations::standardTexts()
 {
     // The buttons of a message box beside the program's Chinese text, a save dialog's buttons,
     // the file dialog's labels, an edit field's context menu.
@@ -56,7 +56,7 @@ void TestQtTranslations::standardTexts()
              qPrintable(texts.join(u',')));
 }
 
-void TestQtTranslations::engineTexts()
+void tst_QtTranslations::engineTexts()
 {
     // The page's context menu is built from the page's actions; the engine's own texts follow
     // the default locale it found when it started.
@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    TestQtTranslations test;
+    tst_QtTranslations test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_qttranslations.moc"

@@ -61,7 +61,7 @@ constexpr int kBoundMs = 300;
 } // namespace
 
 // The start-up question to the session bus: does it answer within the bound?
-class TestSessionBus : public QObject
+class tst_SessionBus : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +71,7 @@ private slots:
     void silentBusIsTakenAwayForTheRun();
 };
 
-void TestSessionBus::answers_data()
+void tst_SessionBus::answers_data()
 {
     QTest::addColumn<QString>(
         "address"); // {path}: a socket in a fresh folder, {name}: an abstract name
@@ -102,7 +102,7 @@ void TestSessionBus::answers_data()
                                        << "none" << false << true;
 }
 
-void TestSessionBus::answers()
+void tst_SessionBus::answers()
 {
     QFETCH(QString, address);
     QFETCH(QString, bus);
@@ -125,7 +125,7 @@ void TestSessionBus::answers()
     QCOMPARE(SessionBus::answers(text.isEmpty() ? nullptr : text.constData(), kBoundMs), answers);
 }
 
-void TestSessionBus::silentBusIsTakenAwayForTheRun()
+void tst_SessionBus::silentBusIsTakenAwayForTheRun()
 {
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bus")));
@@ -138,5 +138,5 @@ void TestSessionBus::silentBusIsTakenAwayForTheRun()
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
 }
 
-QTEST_GUILESS_MAIN(TestSessionBus)
+QTEST_GUILESS_MAIN(tst_SessionBus)
 #include "tst_sessionbus.moc"

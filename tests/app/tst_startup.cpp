@@ -48,7 +48,7 @@ QByteArray fileDigest(const QString &path)
 
 // theApp's start-up, each case in a fresh process: the start-up_probe runs InitInstance with
 // the login step and the template's classes replaced, and reports what it found.
-class TestStartup : public QObject
+class tst_Startup : public QObject
 {
     Q_OBJECT
 
@@ -77,13 +77,13 @@ private:
     std::unique_ptr<IsolatedSession> m_session;
 };
 
-void TestStartup::init()
+void tst_Startup::init()
 {
     m_session = std::make_unique<IsolatedSession>();
     QVERIFY(m_session->isValid());
 }
 
-Report TestStartup::runProbe(const QStringList &arguments, const QStringList &environment)
+Report tst_Startup::runProbe(const QStringList &arguments, const QStringList &environment)
 {
     QProcessEnvironment env = m_session->environment();
     for (const QString &entry : environment)
@@ -109,13 +109,13 @@ Report TestStartup::runProbe(const QStringList &arguments, const QStringList &en
     return report;
 }
 
-QString TestStartup::profilePath() const
+QString tst_Startup::profilePath() const
 {
     return m_session->path(
         QStringLiteral("config/%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
 }
 
-void TestStartup::seedProfile(const QStringList &files)
+void tst_Startup::seedProfile(const QStringList &files)
 {
     QSettings profile(profilePath(), QSettings::IniFormat);
     profile.beginGroup(QStringLiteral("Recent File List"));
@@ -124,7 +124,7 @@ void TestStartup::seedProfile(const QStringList &files)
     profile.endGroup();
 }
 
-QStringList TestStartup::profileRecentFiles() const
+QStringList tst_Startup::profileRecentFiles() const
 {
     QSettings profile(profilePath(), QSettings::IniFormat);
     QStringList files;
@@ -136,14 +136,14 @@ QStringList TestStartup::profileRecentFiles() const
     return files;
 }
 
-void TestStartup::loginSucceeds_data()
+void tst_Startup::loginSucceeds_data()
 {
     QTest::addColumn<QString>("pellwardResult");
     QTest::newRow("PellwardSafe true") << QStringLiteral("1");
     QTest::newRow("PellwardSafe false changes nothing") << QStringLiteral("0");
 }
 
-void TestStartup::loginSucceeds()
+void tst_Startup::loginSucceeds()
 {
     QFETCH(QString, pellwardResult);
     const Report r = runProbe({},
@@ -179,7 +179,7 @@ void TestStartup::loginSucceeds()
     QCOMPARE(r.value(QStringLiteral("writeToClosedPipe")), QStringLiteral("EPIPE"));
 }
 
-void TestStartup::anyOtherLoginEndingEndsQuietly_data()
+void tst_Startup::anyOtherLoginEndingEndsQuietly_data()
 {
     QTest::addColumn<int>("loginResult");
     QTest::newRow("IDCANCEL") << IDCANCEL;
@@ -189,7 +189,7 @@ void TestStartup::anyOtherLoginEndingEndsQuietly_data()
     QTest::newRow("another value") << 1124;
 }
 
-void TestStartup::anyOtherLoginEndingEndsQuietly()
+void tst_Startup::anyOtherLoginEndingEndsQuietly()
 {
     QFETCH(int, loginResult);
     seedProfile({ QStringLiteral("/srv/a.txt"), QStringLiteral("/srv/b.txt") });
@@ -212,7 +212,7 @@ void TestStartup::anyOtherLoginEndingEndsQuietly()
     QCOMPARE(fileDigest(profilePath()), before);
 }
 
-void TestStartup::commandLine_data()
+void tst_Startup::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("file"); // created in the working folder; empty: none
@@ -225,7 +225,7 @@ void TestStartup::commandLine_data()
         << QStringLiteral("notes.txt");
 }
 
-void TestStartup::commandLine()
+void tst_Startup::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, file);
@@ -257,14 +257,14 @@ void TestStartup::commandLine()
     QCOMPARE(profileRecentFiles(), expected);
 }
 
-void TestStartup::unopenableFileEndsStartUp_data()
+void tst_Startup::unopenableFileEndsStartUp_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << QStringLiteral("missing.txt");
     QTest::newRow("a folder") << QStringLiteral("folder");
 }
 
-void TestStartup::unopenableFileEndsStartUp()
+void tst_Startup::unopenableFileEndsStartUp()
 {
     QFETCH(QString, name);
     if (name == QLatin1String("folder"))
@@ -284,7 +284,7 @@ void TestStartup::unopenableFileEndsStartUp()
     QCOMPARE(profileRecentFiles(), QStringList { QStringLiteral("/srv/a.txt") });
 }
 
-void TestStartup::browserEngineStartsWhileTheDialogIsUp()
+void tst_Startup::browserEngineStartsWhileTheDialogIsUp()
 {
     const Report r = runProbe({}, { QStringLiteral("PROBE_LOGIN_WINDOW=until-engine") });
     QVERIFY2(!r.contains(QStringLiteral("failure")),
@@ -304,7 +304,7 @@ void TestStartup::browserEngineStartsWhileTheDialogIsUp()
     QCOMPARE(r.value(QStringLiteral("portalUrlAtUpdate")), kUrl);
 }
 
-void TestStartup::quittingTheDialogStopsTheBrowserEngine()
+void tst_Startup::quittingTheDialogStopsTheBrowserEngine()
 {
     seedProfile({ QStringLiteral("/srv/a.txt") });
     const QByteArray before = fileDigest(profilePath());
@@ -330,7 +330,7 @@ void TestStartup::quittingTheDialogStopsTheBrowserEngine()
     QVERIFY2(!anyHelperLeft(helpers), qPrintable(helpers.join(QLatin1Char(' '))));
 }
 
-void TestStartup::browserEngineFailureShowsAfterTheLogin_data()
+void tst_Startup::browserEngineFailureShowsAfterTheLogin_data()
 {
     QTest::addColumn<QString>("window"); // PROBE_LOGIN_WINDOW; empty: the dialog never shows
     QTest::addColumn<int>("loginResult");
@@ -343,7 +343,7 @@ void TestStartup::browserEngineFailureShowsAfterTheLogin_data()
         << QStringLiteral("3000") << IDCANCEL << QString();
 }
 
-void TestStartup::browserEngineFailureShowsAfterTheLogin()
+void tst_Startup::browserEngineFailureShowsAfterTheLogin()
 {
     QFETCH(QString, window);
     QFETCH(int, loginResult);
@@ -370,5 +370,5 @@ void TestStartup::browserEngineFailureShowsAfterTheLogin()
     QCOMPARE(r.value(QStringLiteral("visibleWindows")), QStringLiteral("0"));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+QTEST_GUILESS_MAIN(tst_Startup)
 #include "tst_startup.moc"

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-class TestGbkText : public QObject
+class tst_GbkText : public QObject
 {
     Q_OBJECT
 
@@ -13,7 +13,7 @@ private slots:
     void invalidBytesBecomeReplacement();
 };
 
-void TestGbkText::roundTrip_data()
+void tst_GbkText::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("gbk");
@@ -26,7 +26,7 @@ void TestGbkText::roundTrip_data()
                                          "b");
 }
 
-void TestGbkText::roundTrip()
+void tst_GbkText::roundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, gbk);
@@ -34,17 +34,17 @@ void TestGbkText::roundTrip()
     QCOMPARE(GbkText::toUnicode(gbk), text);
 }
 
-void TestGbkText::unmappableBecomesQuestionMark()
+void tst_GbkText::unmappableBecomesQuestionMark()
 {
     QCOMPARE(GbkText::fromUnicode(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
 }
 
-void TestGbkText::invalidBytesBecomeReplacement()
+void tst_GbkText::invalidBytesBecomeReplacement()
 {
     QCOMPARE(GbkText::toUnicode(QByteArray("a\xFF"
                                            "b")),
              QStringLiteral("a\uFFFDb"));
 }
 
-QTEST_GUILESS_MAIN(TestGbkText)
+QTEST_GUILESS_MAIN(tst_GbkText)
 #include "tst_gbktext.moc"

@@ -28,7 +28,7 @@ QSet<QString> definedDynamicSymbols(const QString &tool, const QStringList &argu
 
 } // namespace
 
-class TestCompanion : public QObject
+class tst_Companion : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private slots:
     void behaviour();
 };
 
-void TestCompanion::exportsExactlyTheFourNames()
+void tst_Companion::exportsExactlyTheFourNames()
 {
     const QString library = binDir() + QStringLiteral("/libPellwardDLL.so");
     QVERIFY2(QFile::exists(library), qPrintable(library));
@@ -64,7 +64,7 @@ void TestCompanion::exportsExactlyTheFourNames()
                               QStringLiteral("PellwardSafe()"), QStringLiteral("nPellwardDLL") }));
 }
 
-void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
+void tst_Companion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
 {
     // The full symbol table: nothing global besides the four, and the four are code and data
     // as declared (functions and an object).
@@ -97,7 +97,7 @@ void TestCompanion::exportsAreDefaultVisibilityAndEverythingElseIsLocal()
                  { QStringLiteral("nPellwardDLL"), QStringLiteral("OBJECT") } }));
 }
 
-void TestCompanion::behaviour()
+void tst_Companion::behaviour()
 {
     // Linked against the built library, through the loader, as the program is.
     QCOMPARE(nPellwardDLL, 0);
@@ -109,5 +109,5 @@ void TestCompanion::behaviour()
     QCOMPARE(nPellwardDLL, 0);
 }
 
-QTEST_GUILESS_MAIN(TestCompanion)
+QTEST_GUILESS_MAIN(tst_Companion)
 #include "tst_companion.moc"

@@ -56,7 +56,7 @@ QString installCopy(const QTemporaryDir &dir, bool withLibrary)
 } // namespace
 
 // The program binds the companion library at load time, found beside the program itself.
-class TestProgramLinkage : public QObject
+class tst_ProgramLinkage : public QObject
 {
     Q_OBJECT
 
@@ -66,7 +66,7 @@ private slots:
     void doesNotStartWithoutTheLibrary();
 };
 
-void TestProgramLinkage::dependsOnTheLibraryWithRunPathOfItsOwnFolder()
+void tst_ProgramLinkage::dependsOnTheLibraryWithRunPathOfItsOwnFolder()
 {
     const Run r = run(QStringLiteral("readelf"),
                       { QStringLiteral("--dynamic"), binDir() + QStringLiteral("/Quorvel") });
@@ -87,7 +87,7 @@ void TestProgramLinkage::dependsOnTheLibraryWithRunPathOfItsOwnFolder()
              qPrintable(syms.out));
 }
 
-void TestProgramLinkage::copyElsewhereFindsTheLibraryBesideIt()
+void tst_ProgramLinkage::copyElsewhereFindsTheLibraryBesideIt()
 {
     QTemporaryDir dir;
     const QString program = installCopy(dir, true);
@@ -100,7 +100,7 @@ void TestProgramLinkage::copyElsewhereFindsTheLibraryBesideIt()
     QVERIFY2(r.out.contains(expected), qPrintable(r.out));
 }
 
-void TestProgramLinkage::doesNotStartWithoutTheLibrary()
+void tst_ProgramLinkage::doesNotStartWithoutTheLibrary()
 {
     QTemporaryDir dir;
     const QString program = installCopy(dir, false);
@@ -119,5 +119,5 @@ void TestProgramLinkage::doesNotStartWithoutTheLibrary()
              qPrintable(r.err));
 }
 
-QTEST_GUILESS_MAIN(TestProgramLinkage)
+QTEST_GUILESS_MAIN(tst_ProgramLinkage)
 #include "tst_programlinkage.moc"

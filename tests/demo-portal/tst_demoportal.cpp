@@ -218,7 +218,7 @@ QByteArray mutate(QByteArray bytes, QRandomGenerator &random)
 
 } // namespace
 
-class TestDemoPortal : public QObject
+class tst_DemoPortal : public QObject
 {
     Q_OBJECT
 
@@ -253,7 +253,7 @@ private:
     quint16 m_port = 0;
 };
 
-void TestDemoPortal::initTestCase()
+void tst_DemoPortal::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QString error;
@@ -263,7 +263,7 @@ void TestDemoPortal::initTestCase()
     QVERIFY(m_port > 0);
 }
 
-void TestDemoPortal::cleanupTestCase()
+void tst_DemoPortal::cleanupTestCase()
 {
     if (!m_portal.isRunning())
         return;
@@ -271,7 +271,7 @@ void TestDemoPortal::cleanupTestCase()
     QVERIFY2(m_portal.stop(30000, &error), qPrintable(error));
 }
 
-void TestDemoPortal::expectRunning()
+void tst_DemoPortal::expectRunning()
 {
     QVERIFY(m_portal.isRunning());
     const Reply reply = parse(exchange(m_port, loginRequest("demo", "demo1234")));
@@ -279,7 +279,7 @@ void TestDemoPortal::expectRunning()
     QVERIFY(loginResult(reply).startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
-void TestDemoPortal::listensOnLoopbackOnly()
+void tst_DemoPortal::listensOnLoopbackOnly()
 {
     // The kernel's table of listening sockets: local address 127.0.0.1 (0100007F), state 0A.
     QFile table(QStringLiteral("/proc/net/tcp"));
@@ -294,7 +294,7 @@ void TestDemoPortal::listensOnLoopbackOnly()
     QCOMPARE(listeners, QStringList { QLatin1String("0100007F:") + QString::fromLatin1(port) });
 }
 
-void TestDemoPortal::login_data()
+void tst_DemoPortal::login_data()
 {
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
@@ -312,7 +312,7 @@ void TestDemoPortal::login_data()
         << QByteArray("demo") << QByteArray("a&b<c>\"d") << QStringLiteral("0");
 }
 
-void TestDemoPortal::login()
+void tst_DemoPortal::login()
 {
     QFETCH(QByteArray, account);
     QFETCH(QByteArray, password);
@@ -333,7 +333,7 @@ void TestDemoPortal::login()
     }
 }
 
-void TestDemoPortal::loginAddressShowsTheVersionAsked()
+void tst_DemoPortal::loginAddressShowsTheVersionAsked()
 {
     const QString address = loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234"))));
     // What the client opens: the address up to "ver=" and its own version.
@@ -356,7 +356,7 @@ void TestDemoPortal::loginAddressShowsTheVersionAsked()
     QVERIFY(!log().contains(target.mid(target.indexOf('=') + 1, 32)));
 }
 
-void TestDemoPortal::portalSessionOverTheWire()
+void tst_DemoPortal::portalSessionOverTheWire()
 {
     const QString address = loginResult(parse(exchange(m_port, loginRequest("demo", "demo1234"))));
     const QByteArray home = address.mid(address.indexOf(QLatin1String("/portal/"))).toLatin1();
@@ -392,7 +392,7 @@ void TestDemoPortal::portalSessionOverTheWire()
     QVERIFY(log().contains(" GET /portal/help 403\n"));
 }
 
-void TestDemoPortal::pages_data()
+void tst_DemoPortal::pages_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status");
@@ -417,7 +417,7 @@ void TestDemoPortal::pages_data()
         << QByteArray("HEAD /nope HTTP/1.1\r\nHost: x\r\n\r\n") << 404 << QString();
 }
 
-void TestDemoPortal::pages()
+void tst_DemoPortal::pages()
 {
     QFETCH(QByteArray, request);
     QFETCH(int, status);
@@ -431,7 +431,7 @@ void TestDemoPortal::pages()
         QVERIFY2(reply.body.contains(text.toUtf8()), reply.body.left(300).constData());
 }
 
-void TestDemoPortal::badRequests_data()
+void tst_DemoPortal::badRequests_data()
 {
     const QByteArray good = loginBody("demo", "demo1234");
     const QByteArray path = "/Services/CheckUserLogin.asmx";
@@ -491,7 +491,7 @@ void TestDemoPortal::badRequests_data()
         << 400;
 }
 
-void TestDemoPortal::badRequests()
+void tst_DemoPortal::badRequests()
 {
     QFETCH(QByteArray, request);
     QFETCH(int, status);
@@ -501,7 +501,7 @@ void TestDemoPortal::badRequests()
     expectRunning();
 }
 
-void TestDemoPortal::entitiesAreNotExpanded()
+void tst_DemoPortal::entitiesAreNotExpanded()
 {
     // A document type may not define what the password reads; expanding it would also open
     // the door to entity bombs.
@@ -515,7 +515,7 @@ void TestDemoPortal::entitiesAreNotExpanded()
     expectRunning();
 }
 
-void TestDemoPortal::fuzzedLoginsAlwaysGetAnAnswer()
+void tst_DemoPortal::fuzzedLoginsAlwaysGetAnAnswer()
 {
     // Damaged bodies under a correct Content-Length: the whole message is there, so every one
     // must get an answer at once, a login result or a fault, and none may bring the service down.
@@ -535,7 +535,7 @@ void TestDemoPortal::fuzzedLoginsAlwaysGetAnAnswer()
     expectRunning();
 }
 
-void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
+void tst_DemoPortal::stalledClientsDoNotHoldUpOthers()
 {
     std::vector<int> stalled;
     for (int i = 0; i < 3; ++i) {
@@ -564,7 +564,7 @@ void TestDemoPortal::stalledClientsDoNotHoldUpOthers()
     }
 }
 
-void TestDemoPortal::concurrentLogins()
+void tst_DemoPortal::concurrentLogins()
 {
     // Eight logins in flight at once, from one thread: all requests go out first, then the
     // replies are read as they come.
@@ -605,7 +605,7 @@ void TestDemoPortal::concurrentLogins()
         QVERIFY(loginResult(parse(reply)).startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
-void TestDemoPortal::logNamesRequestsButNoPassword()
+void tst_DemoPortal::logNamesRequestsButNoPassword()
 {
     QCOMPARE(parse(exchange(m_port, loginRequest("demo", "demo1234"))).status, 200);
     QCOMPARE(parse(exchange(m_port, loginRequest("demo", "secret-typo"))).status, 200);
@@ -632,7 +632,7 @@ void TestDemoPortal::logNamesRequestsButNoPassword()
     QVERIFY(!text.contains(QLatin1String("secret-typo")));
 }
 
-void TestDemoPortal::commandLineErrors_data()
+void tst_DemoPortal::commandLineErrors_data()
 {
     QFile bad(m_dir.filePath(QStringLiteral("bad.accounts")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -663,7 +663,7 @@ void TestDemoPortal::commandLineErrors_data()
             + QLatin1String(":1: not a password hash");
 }
 
-void TestDemoPortal::commandLineErrors()
+void tst_DemoPortal::commandLineErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -676,7 +676,7 @@ void TestDemoPortal::commandLineErrors()
     QVERIFY(portal.out.isEmpty());
 }
 
-void TestDemoPortal::hashPasswordMakesAnAccountLine()
+void tst_DemoPortal::hashPasswordMakesAnAccountLine()
 {
     ChildProgram program;
     QProcess &tool = program.process();
@@ -696,5 +696,5 @@ void TestDemoPortal::hashPasswordMakesAnAccountLine()
     QVERIFY(!book.admits("someone", QStringLiteral("密码430").toUtf8()));
 }
 
-QTEST_GUILESS_MAIN(TestDemoPortal)
+QTEST_GUILESS_MAIN(tst_DemoPortal)
 #include "tst_demoportal.moc"

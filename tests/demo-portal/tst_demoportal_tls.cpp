@@ -28,7 +28,7 @@ QByteArray contents(const QString &path)
 
 } // namespace
 
-class TestDemoPortalTls : public QObject
+class tst_DemoPortalTls : public QObject
 {
     Q_OBJECT
 
@@ -48,14 +48,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestDemoPortalTls::initTestCase()
+void tst_DemoPortalTls::initTestCase()
 {
     // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
     std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_dir.isValid());
 }
 
-void TestDemoPortalTls::cleanup()
+void tst_DemoPortalTls::cleanup()
 {
     qunsetenv("QUORVEL_LOGIN_HOST");
     qunsetenv("QUORVEL_CA_FILE");
@@ -63,7 +63,7 @@ void TestDemoPortalTls::cleanup()
 
 // Trusting the authority once is enough: a later start with the same state folder issues its
 // server certificate from the same authority.
-void TestDemoPortalTls::authorityIsPrintedAndKept()
+void tst_DemoPortalTls::authorityIsPrintedAndKept()
 {
     QString error;
     QByteArray first;
@@ -89,7 +89,7 @@ void TestDemoPortalTls::authorityIsPrintedAndKept()
                  QFileDevice::Permissions());
 }
 
-void TestDemoPortalTls::loginOverTls()
+void tst_DemoPortalTls::loginOverTls()
 {
     DemoPortal portal;
     QString error;
@@ -110,7 +110,7 @@ void TestDemoPortalTls::loginOverTls()
     QCOMPARE(portal.logins().first().detail, QByteArray("account=demo reply=portal"));
 }
 
-void TestDemoPortalTls::refusedWithoutTheAuthority()
+void tst_DemoPortalTls::refusedWithoutTheAuthority()
 {
     DemoPortal portal;
     QString error;
@@ -127,7 +127,7 @@ void TestDemoPortalTls::refusedWithoutTheAuthority()
     QVERIFY(portal.logins().isEmpty());
 }
 
-void TestDemoPortalTls::unusableStateFolder_data()
+void tst_DemoPortalTls::unusableStateFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("message");
@@ -142,7 +142,7 @@ void TestDemoPortalTls::unusableStateFolder_data()
             + QLatin1String("/ca-key.pem");
 }
 
-void TestDemoPortalTls::unusableStateFolder()
+void tst_DemoPortalTls::unusableStateFolder()
 {
     QFETCH(QString, folder);
     QFETCH(QString, message);
@@ -158,5 +158,5 @@ void TestDemoPortalTls::unusableStateFolder()
     QVERIFY(!portal.out.contains("listening"));
 }
 
-QTEST_GUILESS_MAIN(TestDemoPortalTls)
+QTEST_GUILESS_MAIN(tst_DemoPortalTls)
 #include "tst_demoportal_tls.moc"

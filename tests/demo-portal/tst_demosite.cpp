@@ -64,7 +64,7 @@ QByteArray basic(const QString &account, const QString &password)
 
 } // namespace
 
-class TestDemoSite : public QObject
+class tst_DemoSite : public QObject
 {
     Q_OBJECT
 
@@ -109,7 +109,7 @@ private:
     AccountBook m_accounts;
 };
 
-void TestDemoSite::initTestCase()
+void tst_DemoSite::initTestCase()
 {
     const QByteArray text = "# fixture\n"
                             "demo active "
@@ -126,7 +126,7 @@ void TestDemoSite::initTestCase()
     QCOMPARE(m_accounts.size(), 4);
 }
 
-void TestDemoSite::rejectsBadAccountFiles_data()
+void tst_DemoSite::rejectsBadAccountFiles_data()
 {
     const QByteArray hash = AccountBook::hashPassword("x");
     QTest::addColumn<QByteArray>("text");
@@ -147,7 +147,7 @@ void TestDemoSite::rejectsBadAccountFiles_data()
                                   << "2: account demo is listed twice";
 }
 
-void TestDemoSite::rejectsBadAccountFiles()
+void tst_DemoSite::rejectsBadAccountFiles()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, error);
@@ -159,7 +159,7 @@ void TestDemoSite::rejectsBadAccountFiles()
     QCOMPARE(book.size(), 0); // nothing of a bad file, nor of the one before, is kept
 }
 
-void TestDemoSite::acceptsCommentsBlankLinesAndCrLf()
+void tst_DemoSite::acceptsCommentsBlankLinesAndCrLf()
 {
     AccountBook book;
     QString error;
@@ -170,7 +170,7 @@ void TestDemoSite::acceptsCommentsBlankLinesAndCrLf()
     QVERIFY(book.admits("demo", "pw"));
 }
 
-void TestDemoSite::admits_data()
+void tst_DemoSite::admits_data()
 {
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
@@ -191,7 +191,7 @@ void TestDemoSite::admits_data()
         << ChineseAccount << QStringLiteral("密码430").toUtf8() << false;
 }
 
-void TestDemoSite::admits()
+void tst_DemoSite::admits()
 {
     QFETCH(QByteArray, account);
     QFETCH(QByteArray, password);
@@ -199,7 +199,7 @@ void TestDemoSite::admits()
     QCOMPARE(m_accounts.admits(account, password), admitted);
 }
 
-void TestDemoSite::hashesAreSaltedAndHoldNoPassword()
+void tst_DemoSite::hashesAreSaltedAndHoldNoPassword()
 {
     const QByteArray first = AccountBook::hashPassword("demo1234");
     const QByteArray second = AccountBook::hashPassword("demo1234");
@@ -208,7 +208,7 @@ void TestDemoSite::hashesAreSaltedAndHoldNoPassword()
     QVERIFY(!first.contains("demo1234"));
 }
 
-void TestDemoSite::shippedAccountsMatchTheReadme()
+void tst_DemoSite::shippedAccountsMatchTheReadme()
 {
     AccountBook shipped;
     QString error;
@@ -220,7 +220,7 @@ void TestDemoSite::shippedAccountsMatchTheReadme()
     QVERIFY(!shipped.isActive(QStringLiteral("lapsed")));
 }
 
-void TestDemoSite::loginReply_data()
+void tst_DemoSite::loginReply_data()
 {
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
@@ -241,7 +241,7 @@ void TestDemoSite::loginReply_data()
         << ChineseAccount << ChinesePassword << true << true << QStringLiteral("测试员");
 }
 
-void TestDemoSite::loginReply()
+void tst_DemoSite::loginReply()
 {
     QFETCH(QByteArray, account);
     QFETCH(QByteArray, password);
@@ -266,7 +266,7 @@ void TestDemoSite::loginReply()
     QVERIFY(page.body.contains(QByteArray("<span id=\"user\">" + user.toUtf8() + "</span>")));
 }
 
-void TestDemoSite::homeAddressSurvivesTheClientRewrite_data()
+void tst_DemoSite::homeAddressSurvivesTheClientRewrite_data()
 {
     QTest::addColumn<QString>("user");
     QTest::newRow("plain") << QStringLiteral("demo");
@@ -274,7 +274,7 @@ void TestDemoSite::homeAddressSurvivesTheClientRewrite_data()
     QTest::newRow("Chinese") << QStringLiteral("测试员");
 }
 
-void TestDemoSite::homeAddressSurvivesTheClientRewrite()
+void tst_DemoSite::homeAddressSurvivesTheClientRewrite()
 {
     QFETCH(QString, user);
     PortalSite site(m_accounts, Origin);
@@ -292,7 +292,7 @@ void TestDemoSite::homeAddressSurvivesTheClientRewrite()
     QVERIFY(page.body.contains(QByteArray("<span id=\"user\">" + user.toUtf8() + "</span>")));
 }
 
-void TestDemoSite::ticketIsGoodOnceAndBriefly_data()
+void tst_DemoSite::ticketIsGoodOnceAndBriefly_data()
 {
     QTest::addColumn<qint64>("after"); // seconds from the login to the first redemption
     QTest::addColumn<bool>("good");
@@ -302,7 +302,7 @@ void TestDemoSite::ticketIsGoodOnceAndBriefly_data()
     QTest::newRow("long after") << qint64(86400) << false;
 }
 
-void TestDemoSite::ticketIsGoodOnceAndBriefly()
+void tst_DemoSite::ticketIsGoodOnceAndBriefly()
 {
     QFETCH(qint64, after);
     QFETCH(bool, good);
@@ -328,7 +328,7 @@ void TestDemoSite::ticketIsGoodOnceAndBriefly()
     }
 }
 
-void TestDemoSite::sessionsExpireAndAreNotGuessed()
+void tst_DemoSite::sessionsExpireAndAreNotGuessed()
 {
     PortalSessions sessions;
     const QByteArray first =
@@ -346,7 +346,7 @@ void TestDemoSite::sessionsExpireAndAreNotGuessed()
     QVERIFY(!sessions.find(second, LoginTime));
 }
 
-void TestDemoSite::homePageOpensTheSession()
+void tst_DemoSite::homePageOpensTheSession()
 {
     PortalSite site(m_accounts, Origin);
     const QByteArray ticket = ticketOf(site.homeAddress(QStringLiteral("demo"), LoginTime));
@@ -388,7 +388,7 @@ void TestDemoSite::homePageOpensTheSession()
     QVERIFY(sessionCookieOf(replaced) != session);
 }
 
-void TestDemoSite::homePageNeedsATicketOrASession_data()
+void tst_DemoSite::homePageNeedsATicketOrASession_data()
 {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("cookie");
@@ -405,7 +405,7 @@ void TestDemoSite::homePageNeedsATicketOrASession_data()
         << QByteArray("/portal/home") << QByteArray("session=x") << QByteArray();
 }
 
-void TestDemoSite::homePageNeedsATicketOrASession()
+void tst_DemoSite::homePageNeedsATicketOrASession()
 {
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, cookie);
@@ -431,7 +431,7 @@ void TestDemoSite::homePageNeedsATicketOrASession()
              403);
 }
 
-void TestDemoSite::headDoesNotSpendATicket()
+void tst_DemoSite::headDoesNotSpendATicket()
 {
     // A link checker or a cautious client may look first; the ticket stays good for the GET.
     PortalSite site(m_accounts, Origin);
@@ -443,7 +443,7 @@ void TestDemoSite::headDoesNotSpendATicket()
     QCOMPARE(site.page({ "GET", home, {}, {} }, LoginTime + 1).status, 200);
 }
 
-void TestDemoSite::logLeavesTheTicketOut_data()
+void tst_DemoSite::logLeavesTheTicketOut_data()
 {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("logged");
@@ -458,14 +458,14 @@ void TestDemoSite::logLeavesTheTicketOut_data()
     QTest::newRow("no query") << QByteArray("/getpwd") << QByteArray("/getpwd");
 }
 
-void TestDemoSite::logLeavesTheTicketOut()
+void tst_DemoSite::logLeavesTheTicketOut()
 {
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, logged);
     QCOMPARE(PortalSite::loggedTarget(target), logged);
 }
 
-void TestDemoSite::pages_data()
+void tst_DemoSite::pages_data()
 {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<int>("status");
@@ -499,7 +499,7 @@ void TestDemoSite::pages_data()
         << QByteArray("/../etc/passwd") << 404 << QStringLiteral("页面不存在");
 }
 
-void TestDemoSite::pages()
+void tst_DemoSite::pages()
 {
     QFETCH(QByteArray, target);
     QFETCH(int, status);
@@ -515,7 +515,7 @@ void TestDemoSite::pages()
     QVERIFY(!page.body.contains("{{"));
 }
 
-void TestDemoSite::portalPagesNeedTheSession_data()
+void tst_DemoSite::portalPagesNeedTheSession_data()
 {
     QTest::addColumn<QByteArray>("path");
     for (const char *path :
@@ -523,7 +523,7 @@ void TestDemoSite::portalPagesNeedTheSession_data()
         QTest::newRow(path) << QByteArray(path);
 }
 
-void TestDemoSite::portalPagesNeedTheSession()
+void tst_DemoSite::portalPagesNeedTheSession()
 {
     QFETCH(QByteArray, path);
     PortalSite site(m_accounts, Origin);
@@ -544,7 +544,7 @@ void TestDemoSite::portalPagesNeedTheSession()
              403);
 }
 
-void TestDemoSite::invoiceIsAPdfToSave()
+void tst_DemoSite::invoiceIsAPdfToSave()
 {
     PortalSite site(m_accounts, Origin);
     const PortalSite::Page invoice =
@@ -578,7 +578,7 @@ void TestDemoSite::invoiceIsAPdfToSave()
     QVERIFY(pdf.contains("6D4B8BD55458"));
 }
 
-void TestDemoSite::archiveAsksForTheAccountsPassword_data()
+void tst_DemoSite::archiveAsksForTheAccountsPassword_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QByteArray>("authorization");
@@ -613,7 +613,7 @@ void TestDemoSite::archiveAsksForTheAccountsPassword_data()
         << 200 << QByteArray("account=%E6%B5%8B%E8%AF%95%E5%91%98");
 }
 
-void TestDemoSite::archiveAsksForTheAccountsPassword()
+void tst_DemoSite::archiveAsksForTheAccountsPassword()
 {
     QFETCH(QString, account);
     QFETCH(QByteArray, authorization);
@@ -634,7 +634,7 @@ void TestDemoSite::archiveAsksForTheAccountsPassword()
     }
 }
 
-void TestDemoSite::requestTextIsEscaped_data()
+void tst_DemoSite::requestTextIsEscaped_data()
 {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("shown");
@@ -647,7 +647,7 @@ void TestDemoSite::requestTextIsEscaped_data()
         << QByteArray("/portal/home?ver={{style}}") << QByteArray(">{{style}}<");
 }
 
-void TestDemoSite::requestTextIsEscaped()
+void tst_DemoSite::requestTextIsEscaped()
 {
     QFETCH(QByteArray, target);
     QFETCH(QByteArray, shown);
@@ -661,7 +661,7 @@ void TestDemoSite::requestTextIsEscaped()
     QCOMPARE(page.body.count("<style>"), 1);
 }
 
-void TestDemoSite::pagesNeedNoOtherRequest()
+void tst_DemoSite::pagesNeedNoOtherRequest()
 {
     PortalSite site(m_accounts, Origin);
     const QByteArray session = openSession(site, QStringLiteral("demo"));
@@ -680,5 +680,5 @@ void TestDemoSite::pagesNeedNoOtherRequest()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDemoSite)
+QTEST_GUILESS_MAIN(tst_DemoSite)
 #include "tst_demosite.moc"

@@ -39,7 +39,7 @@ QString x11Caption(WId window)
 } // namespace
 
 // Captions exactly as the program sets them, on a real X server: nothing appended by the toolkit.
-class TestCaption : public QObject
+class tst_Caption : public QObject
 {
     Q_OBJECT
 
@@ -47,7 +47,7 @@ private slots:
     void captionsReachTheWindowSystemUnchanged();
 };
 
-void TestCaption::captionsReachTheWindowSystemUnchanged()
+void tst_Caption::captionsReachTheWindowSystemUnchanged()
 {
     WinApp app;
     app.InitApplication();
@@ -68,5 +68,5 @@ void TestCaption::captionsReachTheWindowSystemUnchanged()
     app.ExitInstance();
 }
 
-QTEST_MAIN(TestCaption)
+QTEST_MAIN(tst_Caption)
 #include "tst_caption.moc"

@@ -135,7 +135,7 @@ QString writeFile(const QTemporaryDir &dir, const QString &name)
 
 } // namespace
 
-class TestDocView : public QObject
+class tst_DocView : public QObject
 {
     Q_OBJECT
 
@@ -162,7 +162,7 @@ private slots:
     void messageBoxPlacedOverItsOwner();
 };
 
-void TestDocView::docStringFields()
+void tst_DocView::docStringFields()
 {
     SingleDocTemplate tmpl(IDR_MAINFRAME, kDocString, {}, {}, {});
     QCOMPARE(tmpl.resourceId(), 128);
@@ -177,7 +177,7 @@ void TestDocView::docStringFields()
              QStringLiteral("Quorvel.Document"));
 }
 
-void TestDocView::newCreatesDocumentFrameAndViewAndRunsInitialUpdate()
+void tst_DocView::newCreatesDocumentFrameAndViewAndRunsInitialUpdate()
 {
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
@@ -204,7 +204,7 @@ void TestDocView::newCreatesDocumentFrameAndViewAndRunsInitialUpdate()
     QVERIFY(catcher.boxes().isEmpty());
 }
 
-void TestDocView::newAgainReinitialisesAndRunsInitialUpdateAgain()
+void tst_DocView::newAgainReinitialisesAndRunsInitialUpdateAgain()
 {
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
@@ -223,7 +223,7 @@ void TestDocView::newAgainReinitialisesAndRunsInitialUpdateAgain()
     QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled - Quorvel"));
 }
 
-void TestDocView::openingAFileRecordsIt()
+void tst_DocView::openingAFileRecordsIt()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("report.txt"));
@@ -252,7 +252,7 @@ void TestDocView::openingAFileRecordsIt()
     QCOMPARE(opened.count(), 1);
 }
 
-void TestDocView::unopenableFileIsReportedAndFails_data()
+void tst_DocView::unopenableFileIsReportedAndFails_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("unreadable");
@@ -261,7 +261,7 @@ void TestDocView::unopenableFileIsReportedAndFails_data()
     QTest::newRow("no read permission") << QStringLiteral("locked.txt") << true;
 }
 
-void TestDocView::unopenableFileIsReportedAndFails()
+void tst_DocView::unopenableFileIsReportedAndFails()
 {
     QFETCH(QString, name);
     QFETCH(bool, unreadable);
@@ -296,7 +296,7 @@ void TestDocView::unopenableFileIsReportedAndFails()
     QVERIFY(!f.document);
 }
 
-void TestDocView::failedOpenKeepsTheCurrentDocument()
+void tst_DocView::failedOpenKeepsTheCurrentDocument()
 {
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
@@ -313,7 +313,7 @@ void TestDocView::failedOpenKeepsTheCurrentDocument()
     QCOMPARE(f.view->updateCount, 1);
 }
 
-void TestDocView::refusedFrameCreationIsReportedAndFails_data()
+void tst_DocView::refusedFrameCreationIsReportedAndFails_data()
 {
     QTest::addColumn<bool>("refusePreCreate");
     QTest::addColumn<bool>("failCreate");
@@ -323,7 +323,7 @@ void TestDocView::refusedFrameCreationIsReportedAndFails_data()
     QTest::newRow("the view cannot be created") << false << false << true;
 }
 
-void TestDocView::refusedFrameCreationIsReportedAndFails()
+void tst_DocView::refusedFrameCreationIsReportedAndFails()
 {
     QFETCH(bool, refusePreCreate);
     QFETCH(bool, failCreate);
@@ -345,7 +345,7 @@ void TestDocView::refusedFrameCreationIsReportedAndFails()
     QVERIFY(!tmpl->document());
 }
 
-void TestDocView::captionComposition_data()
+void tst_DocView::captionComposition_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("keepsTitleEmpty");
@@ -359,7 +359,7 @@ void TestDocView::captionComposition_data()
         << QStringLiteral("x.txt") << true << QStringLiteral(" - Quorvel");
 }
 
-void TestDocView::captionComposition()
+void tst_DocView::captionComposition()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, keepsTitleEmpty);
@@ -381,7 +381,7 @@ void TestDocView::captionComposition()
     QCOMPARE(tmpl.frame()->windowTitle(), caption);
 }
 
-void TestDocView::captionFollowsTheDocumentTitle()
+void tst_DocView::captionFollowsTheDocumentTitle()
 {
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
@@ -398,7 +398,7 @@ void TestDocView::captionFollowsTheDocumentTitle()
     QVERIFY(!bare.GetActiveView());
 }
 
-void TestDocView::commandRouting_data()
+void tst_DocView::commandRouting_data()
 {
     // The view takes 1, the document 2, the frame 3, the application 4; nobody takes 5.
     QTest::addColumn<int>("id");
@@ -411,7 +411,7 @@ void TestDocView::commandRouting_data()
     QTest::newRow("nobody") << 5 << false << QList<int> { 1, 2, 3, 4 };
 }
 
-void TestDocView::commandRouting()
+void tst_DocView::commandRouting()
 {
     QFETCH(int, id);
     QFETCH(bool, handled);
@@ -439,7 +439,7 @@ void TestDocView::commandRouting()
     QCOMPARE(seen, route);
 }
 
-void TestDocView::saveWritesTheDocumentAndRecordsTheFile()
+void tst_DocView::saveWritesTheDocumentAndRecordsTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.txt"));
@@ -492,7 +492,7 @@ void TestDocView::saveWritesTheDocumentAndRecordsTheFile()
         catcher.boxes().constFirst().text.startsWith(QStringLiteral("Failed to save document.")));
 }
 
-void TestDocView::frameClosedByItsOwnerIsForgotten()
+void tst_DocView::frameClosedByItsOwnerIsForgotten()
 {
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
@@ -506,7 +506,7 @@ void TestDocView::frameClosedByItsOwnerIsForgotten()
     QCOMPARE(f.view->updateCount, 1);
 }
 
-void TestDocView::messageBoxPlacedOverItsOwner_data()
+void tst_DocView::messageBoxPlacedOverItsOwner_data()
 {
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QRect>("placed");
@@ -521,12 +521,12 @@ void TestDocView::messageBoxPlacedOverItsOwner_data()
     QTest::newRow("maximised owner") << QRect(0, 30, 1280, 994) << QRect(490, 477, 300, 100);
 }
 
-void TestDocView::messageBoxPlacedOverItsOwner()
+void tst_DocView::messageBoxPlacedOverItsOwner()
 {
     QFETCH(QRect, owner);
     QFETCH(QRect, placed);
     QCOMPARE(OwnedMessageBox::placedOver(QSize(300, 100), owner, QRect(0, 30, 1280, 994)), placed);
 }
 
-QTEST_MAIN(TestDocView)
+QTEST_MAIN(tst_DocView)
 #include "tst_docview.moc"

@@ -73,7 +73,7 @@ private:
 
 } // namespace
 
-class TestWinApp : public QObject
+class tst_WinApp : public QObject
 {
     Q_OBJECT
 
@@ -101,7 +101,7 @@ private:
     IsolatedSession m_session;
 };
 
-void TestWinApp::initTestCase()
+void tst_WinApp::initTestCase()
 {
     QVERIFY(m_session.isValid());
     // Before the first QSettings: the profile goes to this test's own session, whose home the
@@ -109,18 +109,18 @@ void TestWinApp::initTestCase()
     m_session.enter();
 }
 
-void TestWinApp::init()
+void tst_WinApp::init()
 {
     QFile::remove(profilePath());
 }
 
-QString TestWinApp::profilePath() const
+QString tst_WinApp::profilePath() const
 {
     return m_session.path(
         QStringLiteral("config/%1/Corvantis.conf").arg(fixedText(Strings::ProfileOrganization)));
 }
 
-void TestWinApp::recentFileListAdd_data()
+void tst_WinApp::recentFileListAdd_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("entries");
@@ -143,7 +143,7 @@ void TestWinApp::recentFileListAdd_data()
                                  << QStringList { QStringLiteral("/d/x"), QStringLiteral("/d/X") };
 }
 
-void TestWinApp::recentFileListAdd()
+void tst_WinApp::recentFileListAdd()
 {
     QFETCH(QStringList, added);
     QFETCH(QStringList, entries);
@@ -153,7 +153,7 @@ void TestWinApp::recentFileListAdd()
     QCOMPARE(list.entries(), entries);
 }
 
-void TestWinApp::recentFileListProfile()
+void tst_WinApp::recentFileListProfile()
 {
     const QString ini = home(QStringLiteral("list.ini"));
     {
@@ -186,7 +186,7 @@ void TestWinApp::recentFileListProfile()
     QCOMPARE(profile.value(QStringLiteral("Other/File1")).toString(), QStringLiteral("kept"));
 }
 
-void TestWinApp::commandLine_data()
+void tst_WinApp::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("command");
@@ -207,7 +207,7 @@ void TestWinApp::commandLine_data()
         << QStringList { QString() } << int(CommandLineInfo::FileNew) << QString();
 }
 
-void TestWinApp::commandLine()
+void tst_WinApp::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, command);
@@ -218,7 +218,7 @@ void TestWinApp::commandLine()
     QCOMPARE(info.m_strFileName, fileName);
 }
 
-void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
+void tst_WinApp::profileKeepsTheRecentFileListUnderTheKey()
 {
     {
         QSettings seeded(profilePath(), QSettings::IniFormat);
@@ -240,7 +240,7 @@ void TestWinApp::profileKeepsTheRecentFileListUnderTheKey()
              QStringLiteral("/earlier.txt"));
 }
 
-void TestWinApp::noRecentFileListWithoutLoading()
+void tst_WinApp::noRecentFileListWithoutLoading()
 {
     WinApp app;
     app.SetRegistryKey(fixedText(Strings::ProfileOrganization));
@@ -249,7 +249,7 @@ void TestWinApp::noRecentFileListWithoutLoading()
     QVERIFY(!QFile::exists(profilePath()));
 }
 
-void TestWinApp::newAndOpenCommandsThroughTheFrame()
+void tst_WinApp::newAndOpenCommandsThroughTheFrame()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("chosen.txt"));
@@ -303,7 +303,7 @@ void TestWinApp::newAndOpenCommandsThroughTheFrame()
     QVERIFY(!frame->OnCmdMsg(ID_EDIT_UNDO));
 }
 
-void TestWinApp::exitInstanceTearsTheWindowsDown()
+void tst_WinApp::exitInstanceTearsTheWindowsDown()
 {
     WinApp app;
     CountingView *view = nullptr;
@@ -322,7 +322,7 @@ void TestWinApp::exitInstanceTearsTheWindowsDown()
     QVERIFY(!other.OnCmdMsg(ID_FILE_NEW));
 }
 
-void TestWinApp::initApplicationSetsTheIcon()
+void tst_WinApp::initApplicationSetsTheIcon()
 {
     WinApp app;
     QCOMPARE(app.appTitle(), QStringLiteral("Corvantis"));
@@ -331,5 +331,5 @@ void TestWinApp::initApplicationSetsTheIcon()
     QVERIFY(!QApplication::windowIcon().isNull());
 }
 
-QTEST_MAIN(TestWinApp)
+QTEST_MAIN(tst_WinApp)
 #include "tst_winapp.moc"

@@ -18,7 +18,7 @@
 // The whole program as a user meets it: the built Quorvel started from its folder on a real X
 // server, the demo portal as login service and web site, and the user's clicks and keys sent
 // through the X server. Nothing of the program is replaced.
-class TestEndToEnd : public QObject
+class tst_EndToEnd : public QObject
 {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ bool waitFor(Condition condition, int timeoutMs)
 
 } // namespace
 
-void TestEndToEnd::initTestCase()
+void tst_EndToEnd::initTestCase()
 {
     // A home, a session bus and a keyring of the test's own: the remembered password's key
     // must not land in (or come from) the desktop of whoever runs the suite.
@@ -129,7 +129,7 @@ void TestEndToEnd::initTestCase()
              qPrintable(error));
 }
 
-void TestEndToEnd::cleanup()
+void tst_EndToEnd::cleanup()
 {
     if (QTest::currentTestFailed()) {
         screenshot(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentTestFunction()));
@@ -139,14 +139,14 @@ void TestEndToEnd::cleanup()
     m_quorvel.reset(); // kills whatever of it still runs
 }
 
-void TestEndToEnd::cleanupTestCase()
+void tst_EndToEnd::cleanupTestCase()
 {
     QString error;
     QVERIFY2(m_portal.stop(10000, &error), qPrintable(error));
 }
 
 // environment: "NAME=value" entries added to the user's.
-bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
+bool tst_EndToEnd::startQuorvel(const QStringList &extraEnvironment)
 {
     // The environment of a user's session on X, with the two host settings at the demo portal.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -171,7 +171,7 @@ bool TestEndToEnd::startQuorvel(const QStringList &extraEnvironment)
 }
 
 // The program's one window, ready for typing.
-std::optional<XClient::Window> TestEndToEnd::waitForLoginDialog()
+std::optional<XClient::Window> tst_EndToEnd::waitForLoginDialog()
 {
     std::optional<XClient::Window> dialog;
     waitFor(
@@ -185,7 +185,7 @@ std::optional<XClient::Window> TestEndToEnd::waitForLoginDialog()
     return dialog;
 }
 
-std::optional<XClient::Window> TestEndToEnd::windowTitled(const QString &title)
+std::optional<XClient::Window> tst_EndToEnd::windowTitled(const QString &title)
 {
     for (const XClient::Window &window : m_display->viewableWindows(m_quorvel->pid())) {
         if (window.title == title)
@@ -194,12 +194,12 @@ std::optional<XClient::Window> TestEndToEnd::windowTitled(const QString &title)
     return std::nullopt;
 }
 
-bool TestEndToEnd::waitForKeys(xcb_window_t window)
+bool tst_EndToEnd::waitForKeys(xcb_window_t window)
 {
     return waitFor([&] { return m_display->receivesKeys(window); }, ReplyTimeoutMs);
 }
 
-bool TestEndToEnd::clickAt(const XClient::Window &window, QPoint position)
+bool tst_EndToEnd::clickAt(const XClient::Window &window, QPoint position)
 {
     const QPoint onScreen = window.geometry.topLeft() + position;
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
@@ -208,14 +208,14 @@ bool TestEndToEnd::clickAt(const XClient::Window &window, QPoint position)
 }
 
 // The demo account and the given password, each typed into its field after a click on it.
-bool TestEndToEnd::typeCredentials(const XClient::Window &dialog, const QString &password)
+bool tst_EndToEnd::typeCredentials(const XClient::Window &dialog, const QString &password)
 {
     return clickAt(dialog, AccountField)
         && xdotool({ QStringLiteral("type"), QString::fromLatin1(DemoAccount) })
         && clickAt(dialog, PasswordField) && xdotool({ QStringLiteral("type"), password });
 }
 
-bool TestEndToEnd::xdotool(const QStringList &arguments)
+bool tst_EndToEnd::xdotool(const QStringList &arguments)
 {
     QString error;
     if (!XClient::xdotool(arguments, &error, 15000)) {
@@ -227,7 +227,7 @@ bool TestEndToEnd::xdotool(const QStringList &arguments)
 
 // Enter until the login service is asked: while a remembered password is still on its way from
 // the key store, Enter only shows the dialog's length prompt.
-bool TestEndToEnd::enterUntilLoginAsked(qsizetype mark)
+bool tst_EndToEnd::enterUntilLoginAsked(qsizetype mark)
 {
     return waitFor(
         [&] {
@@ -242,7 +242,7 @@ bool TestEndToEnd::enterUntilLoginAsked(qsizetype mark)
 
 // After a login with the demo account: the dialog has gone, the portal window is up maximised
 // and shows the portal home page, asked for with the client's version.
-void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
+void tst_EndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
                                       xcb_window_t *portalWindow)
 {
     QVERIFY2(waitFor([&] { return !m_portal.logins(mark).isEmpty(); }, ReplyTimeoutMs),
@@ -294,13 +294,13 @@ void TestEndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
 }
 
 // Closing the window as a window manager's close button does ends the program cleanly.
-void TestEndToEnd::closeAndVerifyExit(xcb_window_t window)
+void tst_EndToEnd::closeAndVerifyExit(xcb_window_t window)
 {
     m_display->closeWindow(window);
     verifyCleanExit();
 }
 
-void TestEndToEnd::verifyCleanExit()
+void tst_EndToEnd::verifyCleanExit()
 {
     QVERIFY2(m_quorvel->waitForExit(ExitTimeoutMs), failure("the program did not end"));
     QVERIFY2(!m_quorvel->crashed(), failure("the program crashed"));
@@ -313,7 +313,7 @@ void TestEndToEnd::verifyCleanExit()
 }
 
 // A failure message with what the program shows and what the portal was asked.
-const char *TestEndToEnd::failure(const char *what)
+const char *tst_EndToEnd::failure(const char *what)
 {
     QByteArray &text = m_failure;
     text = QByteArray(what) + "\nwindows of the program:";
@@ -337,7 +337,7 @@ const char *TestEndToEnd::failure(const char *what)
 
 // For a person to look at: into $QUORVEL_E2E_SCREENSHOTS when set, and always when a test
 // failed (into the working directory).
-void TestEndToEnd::screenshot(const QString &name)
+void tst_EndToEnd::screenshot(const QString &name)
 {
     QString folder = qEnvironmentVariable("QUORVEL_E2E_SCREENSHOTS");
     if (folder.isEmpty() && !QTest::currentTestFailed())
@@ -352,7 +352,7 @@ void TestEndToEnd::screenshot(const QString &name)
         qInfo().noquote() << "screenshot:" << file;
 }
 
-void TestEndToEnd::wrongPasswordKeepsTheDialog()
+void tst_EndToEnd::wrongPasswordKeepsTheDialog()
 {
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel());
@@ -396,7 +396,7 @@ void TestEndToEnd::wrongPasswordKeepsTheDialog()
     QVERIFY(m_portal.portalPages(mark).isEmpty());
 }
 
-void TestEndToEnd::loginOpensThePortalMaximised()
+void tst_EndToEnd::loginOpensThePortalMaximised()
 {
     const qsizetype mark = m_portal.requests().size();
     QVERIFY(startQuorvel());
@@ -426,14 +426,14 @@ void TestEndToEnd::loginOpensThePortalMaximised()
 
 // Each row starts the program again with the fields filled; the second on an X server without
 // OpenGL for the program (as some remote and VNC servers are): the portal composites in software.
-void TestEndToEnd::secondStartHasTheFieldsFilled_data()
+void tst_EndToEnd::secondStartHasTheFieldsFilled_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::newRow("OpenGL") << QStringList();
     QTest::newRow("no OpenGL") << QStringList { QStringLiteral("QT_XCB_GL_INTEGRATION=none") };
 }
 
-void TestEndToEnd::secondStartHasTheFieldsFilled()
+void tst_EndToEnd::secondStartHasTheFieldsFilled()
 {
     QFETCH(QStringList, environment);
     QVERIFY2(QFile::exists(m_programDir.filePath(QStringLiteral("data.dat"))),
@@ -469,7 +469,7 @@ void TestEndToEnd::secondStartHasTheFieldsFilled()
 // A session bus that takes connections and never answers (as a hung bus does): the program
 // runs as if there were none, and the dialog comes up at once instead of after the bus
 // library's 25-second time-out at its first window.
-void TestEndToEnd::silentSessionBusStillShowsTheDialog()
+void tst_EndToEnd::silentSessionBusStillShowsTheDialog()
 {
     QTemporaryDir busDir;
     QLocalServer silentBus;
@@ -486,7 +486,7 @@ void TestEndToEnd::silentSessionBusStillShowsTheDialog()
     verifyCleanExit();
 }
 
-void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
+void tst_EndToEnd::lockedKeyringNeverHoldsTheLogin()
 {
     if (qgetenv("QUORVEL_KEYRING_MODE") != "locked")
         QSKIP(
@@ -544,5 +544,5 @@ void TestEndToEnd::lockedKeyringNeverHoldsTheLogin()
              content.constData());
 }
 
-QTEST_GUILESS_MAIN(TestEndToEnd)
+QTEST_GUILESS_MAIN(tst_EndToEnd)
 #include "tst_endtoend.moc"

@@ -52,7 +52,7 @@ bool guardIsFree()
 } // namespace
 
 // The login dialog as the user meets it, offscreen, against a scripted login service.
-class TestCLogin : public QObject
+class tst_CLogin : public QObject
 {
     Q_OBJECT
 
@@ -116,7 +116,7 @@ private:
     char m_appDir[256] = {}; // as the application keeps it
 };
 
-void TestCLogin::initTestCase()
+void tst_CLogin::initTestCase()
 {
     QVERIFY(m_userDirs.isValid());
     m_userDirs.enter();
@@ -125,13 +125,13 @@ void TestCLogin::initTestCase()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
 }
 
-void TestCLogin::cleanupTestCase()
+void tst_CLogin::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
-void TestCLogin::init()
+void tst_CLogin::init()
 {
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_programDir->isValid());
@@ -147,14 +147,14 @@ void TestCLogin::init()
     m_browser.urls.clear();
 }
 
-void TestCLogin::cleanup()
+void tst_CLogin::cleanup()
 {
     m_peer.reset();
     // Every test leaves the in-flight guard free for the next.
     QTRY_VERIFY(guardIsFree());
 }
 
-void TestCLogin::setProgramDirectory(const QString &path)
+void tst_CLogin::setProgramDirectory(const QString &path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     QVERIFY(bytes.size() < int(sizeof m_appDir));
@@ -162,20 +162,20 @@ void TestCLogin::setProgramDirectory(const QString &path)
     std::memcpy(m_appDir, bytes.constData(), bytes.size());
 }
 
-void TestCLogin::writeDataFile(const QByteArray &bytes)
+void tst_CLogin::writeDataFile(const QByteArray &bytes)
 {
     QFile file(dataPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray TestCLogin::dataFile() const
+QByteArray tst_CLogin::dataFile() const
 {
     QFile file(dataPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-bool TestCLogin::start(CLogin &dlg)
+bool tst_CLogin::start(CLogin &dlg)
 {
     dlg.m_pszPortalUrl = m_portalUrl;
     dlg.m_pszAppDir = m_appDir;
@@ -183,13 +183,13 @@ bool TestCLogin::start(CLogin &dlg)
     return QTest::qWaitForWindowActive(&dlg);
 }
 
-void TestCLogin::fill(CLogin &dlg, const QString &account, const QString &password)
+void tst_CLogin::fill(CLogin &dlg, const QString &account, const QString &password)
 {
     control<QLineEdit>(dlg, "account")->setText(account);
     control<QLineEdit>(dlg, "password")->setText(password);
 }
 
-QMessageBox *TestCLogin::messageBox(CLogin &dlg, int timeoutMs)
+QMessageBox *tst_CLogin::messageBox(CLogin &dlg, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     do {
@@ -200,7 +200,7 @@ QMessageBox *TestCLogin::messageBox(CLogin &dlg, int timeoutMs)
     return nullptr;
 }
 
-void TestCLogin::templateLayout()
+void tst_CLogin::templateLayout()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
@@ -290,7 +290,7 @@ void TestCLogin::templateLayout()
     quit->setDown(false);
 }
 
-void TestCLogin::backgroundReadAtEveryPaint()
+void tst_CLogin::backgroundReadAtEveryPaint()
 {
     const QString file = m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"));
     const QImage shipped(file);
@@ -318,7 +318,7 @@ void TestCLogin::backgroundReadAtEveryPaint()
     QCOMPARE(dlg.grab().toImage().pixel(probe), dlg.palette().color(QPalette::Window).rgb());
 }
 
-void TestCLogin::startWithoutCredentialsFile()
+void tst_CLogin::startWithoutCredentialsFile()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
@@ -331,7 +331,7 @@ void TestCLogin::startWithoutCredentialsFile()
     QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
 }
 
-void TestCLogin::startWithCredentialsFile_data()
+void tst_CLogin::startWithCredentialsFile_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("account");
@@ -349,7 +349,7 @@ void TestCLogin::startWithCredentialsFile_data()
     QTest::newRow("empty file") << QByteArray() << QString() << QString() << false;
 }
 
-void TestCLogin::startWithCredentialsFile()
+void tst_CLogin::startWithCredentialsFile()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, account);
@@ -366,7 +366,7 @@ void TestCLogin::startWithCredentialsFile()
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(dlg, "IDOK"));
 }
 
-void TestCLogin::promptsFollowTheFocus()
+void tst_CLogin::promptsFollowTheFocus()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
@@ -392,7 +392,7 @@ void TestCLogin::promptsFollowTheFocus()
     QCOMPARE(prompt(dlg), fixedText(Strings::PromptAccount));
 }
 
-void TestCLogin::promptsFollowTheMouse()
+void tst_CLogin::promptsFollowTheMouse()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
@@ -415,7 +415,7 @@ void TestCLogin::promptsFollowTheMouse()
     QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptWelcome));
 }
 
-void TestCLogin::loginRequest_data()
+void tst_CLogin::loginRequest_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("login button clicked") << QStringLiteral("click");
@@ -426,7 +426,7 @@ void TestCLogin::loginRequest_data()
     QTest::newRow("Space on the focused login button") << QStringLiteral("space-login");
 }
 
-void TestCLogin::loginRequest()
+void tst_CLogin::loginRequest()
 {
     QFETCH(QString, how);
     // The fastest answer: the worker may be done before the key is released.
@@ -468,7 +468,7 @@ void TestCLogin::loginRequest()
     QVERIFY(request.contains("<ns1:EntName></ns1:EntName>"));
 }
 
-void TestCLogin::quit_data()
+void tst_CLogin::quit_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("quit button") << QStringLiteral("button");
@@ -477,7 +477,7 @@ void TestCLogin::quit_data()
     QTest::newRow("window closed") << QStringLiteral("close");
 }
 
-void TestCLogin::quit()
+void tst_CLogin::quit()
 {
     QFETCH(QString, how);
     CLogin dlg;
@@ -503,7 +503,7 @@ void TestCLogin::quit()
     QCOMPARE(dataFile(), QByteArray("(missing)"));
 }
 
-void TestCLogin::requestWhileInFlightIsIgnored()
+void tst_CLogin::requestWhileInFlightIsIgnored()
 {
     m_peer->setAnswer(ScriptedPeer::silent());
     CLogin dlg;
@@ -544,14 +544,14 @@ void TestCLogin::requestWhileInFlightIsIgnored()
     QVERIFY(dlg.isVisible());
 }
 
-void TestCLogin::busyCursorUntilTheAnswer_data()
+void tst_CLogin::busyCursorUntilTheAnswer_data()
 {
     QTest::addColumn<QString>("ending");
     QTest::newRow("the failure's message box") << QStringLiteral("message");
     QTest::newRow("the user quits") << QStringLiteral("quit");
 }
 
-void TestCLogin::busyCursorUntilTheAnswer()
+void tst_CLogin::busyCursorUntilTheAnswer()
 {
     QFETCH(QString, ending);
     m_peer->setAnswer(ScriptedPeer::silent());
@@ -586,7 +586,7 @@ void TestCLogin::busyCursorUntilTheAnswer()
     }
 }
 
-void TestCLogin::rememberedPasswordArrivesLater()
+void tst_CLogin::rememberedPasswordArrivesLater()
 {
     // The key store answers after the dialog is up: the account shows at once, the password
     // when it is opened; what the user typed meanwhile is kept.
@@ -616,7 +616,7 @@ void TestCLogin::rememberedPasswordArrivesLater()
     }
 }
 
-void TestCLogin::rejectedInput_data()
+void tst_CLogin::rejectedInput_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
@@ -635,7 +635,7 @@ void TestCLogin::rejectedInput_data()
     QTest::newRow("both wrong") << QString() << QString(19, QLatin1Char('p')) << accountText;
 }
 
-void TestCLogin::rejectedInput()
+void tst_CLogin::rejectedInput()
 {
     QFETCH(QString, account);
     QFETCH(QString, password);
@@ -669,7 +669,7 @@ void TestCLogin::rejectedInput()
     QTRY_VERIFY(guardIsFree());
 }
 
-void TestCLogin::credentialsFileWritten_data()
+void tst_CLogin::credentialsFileWritten_data()
 {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QByteArray>("reply");
@@ -679,7 +679,7 @@ void TestCLogin::credentialsFileWritten_data()
     QTest::newRow("unticked, login succeeds") << false << kSuccessReply;
 }
 
-void TestCLogin::credentialsFileWritten()
+void tst_CLogin::credentialsFileWritten()
 {
     QFETCH(bool, ticked);
     QFETCH(QByteArray, reply);
@@ -725,7 +725,7 @@ void TestCLogin::credentialsFileWritten()
     QVERIFY(control<QCheckBox>(next, "remember")->isChecked());
 }
 
-void TestCLogin::successEndsWithIdOk()
+void tst_CLogin::successEndsWithIdOk()
 {
     m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
     CLogin dlg;
@@ -742,7 +742,7 @@ void TestCLogin::successEndsWithIdOk()
     QCOMPARE(m_peer->connectionCount(), 1);
 }
 
-void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
+void tst_CLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("expected");
@@ -763,7 +763,7 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt_data()
         << QByteArray() << fixedText(Strings::LoginCallFailed) << false;
 }
 
-void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
+void tst_CLogin::failureShowsItsTextAndAllowsAnotherAttempt()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, expected);
@@ -804,7 +804,7 @@ void TestCLogin::failureShowsItsTextAndAllowsAnotherAttempt()
     QCOMPARE(m_peer->connectionCount(), 2);
 }
 
-void TestCLogin::keysThatDismissTheMessageDoNotAct()
+void tst_CLogin::keysThatDismissTheMessageDoNotAct()
 {
     CLogin dlg;
     QVERIFY(start(dlg));
@@ -831,7 +831,7 @@ void TestCLogin::keysThatDismissTheMessageDoNotAct()
     QCOMPARE(m_peer->connectionCount(), 2);
 }
 
-void TestCLogin::webPages_data()
+void tst_CLogin::webPages_data()
 {
     QTest::addColumn<QByteArray>("portalHost");
     QTest::addColumn<QByteArray>("button");
@@ -853,7 +853,7 @@ void TestCLogin::webPages_data()
         << QStringLiteral("http://portal.test/services");
 }
 
-void TestCLogin::webPages()
+void tst_CLogin::webPages()
 {
     QFETCH(QByteArray, portalHost);
     QFETCH(QByteArray, button);
@@ -876,5 +876,5 @@ void TestCLogin::webPages()
     QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
 }
 
-QTEST_MAIN(TestCLogin)
+QTEST_MAIN(tst_CLogin)
 #include "tst_clogin.moc"

@@ -13,7 +13,7 @@
 
 // "data.dat": files on disk against what is read, and writes against the bytes on disk.
 // The password key is kept in a key file of the test's own.
-class TestCredentialsFile : public QObject
+class tst_CredentialsFile : public QObject
 {
     Q_OBJECT
 
@@ -75,14 +75,14 @@ private:
     QTemporaryDir m_files;
 };
 
-void TestCredentialsFile::initTestCase()
+void tst_CredentialsFile::initTestCase()
 {
     QVERIFY(m_dirs.isValid());
     m_dirs.enter();
     QVERIFY(m_files.isValid());
 }
 
-void TestCredentialsFile::read_data()
+void tst_CredentialsFile::read_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("account");
@@ -157,7 +157,7 @@ void TestCredentialsFile::read_data()
                                              << QByteArray("demo01") << QByteArray("<not opened>");
 }
 
-void TestCredentialsFile::read()
+void tst_CredentialsFile::read()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, account);
@@ -173,7 +173,7 @@ void TestCredentialsFile::read()
     QVERIFY(plain->password.isEmpty() || plain->password == password);
 }
 
-void TestCredentialsFile::unopenableFile_data()
+void tst_CredentialsFile::unopenableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << QStringLiteral("missing.dat");
@@ -181,14 +181,14 @@ void TestCredentialsFile::unopenableFile_data()
     QTest::newRow("in a missing folder") << QStringLiteral("nowhere/data.dat");
 }
 
-void TestCredentialsFile::unopenableFile()
+void tst_CredentialsFile::unopenableFile()
 {
     QFETCH(QString, name);
     QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("folder.dat")));
     QVERIFY(!ReadCredentialsFile(filePath(name)).has_value());
 }
 
-void TestCredentialsFile::write_data()
+void tst_CredentialsFile::write_data()
 {
     QTest::addColumn<bool>("remember");
     QTest::addColumn<QByteArray>("account");
@@ -206,7 +206,7 @@ void TestCredentialsFile::write_data()
         << true << QByteArray("demo01") << QByteArray("QUJD");
 }
 
-void TestCredentialsFile::write()
+void tst_CredentialsFile::write()
 {
     QFETCH(bool, remember);
     QFETCH(QByteArray, account);
@@ -240,7 +240,7 @@ void TestCredentialsFile::write()
     QCOMPARE(read->password, password);
 }
 
-void TestCredentialsFile::clearPasswordIsWrittenBackSealed()
+void tst_CredentialsFile::clearPasswordIsWrittenBackSealed()
 {
     const QString path = filePath(QStringLiteral("legacy.dat"));
     put(path, "demo01\r\nold-clear-pw");
@@ -257,7 +257,7 @@ void TestCredentialsFile::clearPasswordIsWrittenBackSealed()
     QCOMPARE(again->password, QByteArray("old-clear-pw"));
 }
 
-void TestCredentialsFile::failedWriteLeavesTheOldFile_data()
+void tst_CredentialsFile::failedWriteLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("disk full while writing") << QStringLiteral("full");
@@ -265,7 +265,7 @@ void TestCredentialsFile::failedWriteLeavesTheOldFile_data()
     QTest::newRow("the folder is gone") << QStringLiteral("no folder");
 }
 
-void TestCredentialsFile::failedWriteLeavesTheOldFile()
+void tst_CredentialsFile::failedWriteLeavesTheOldFile()
 {
     QFETCH(QString, failure);
     QString path = filePath(QStringLiteral("data.dat"));
@@ -301,7 +301,7 @@ void TestCredentialsFile::failedWriteLeavesTheOldFile()
     QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
 }
 
-void TestCredentialsFile::symlinkIsReplacedNotWrittenThrough()
+void tst_CredentialsFile::symlinkIsReplacedNotWrittenThrough()
 {
     const QString path = filePath(QStringLiteral("data.dat"));
     const QString target = filePath(QStringLiteral("precious.txt"));
@@ -314,7 +314,7 @@ void TestCredentialsFile::symlinkIsReplacedNotWrittenThrough()
     QCOMPARE(readAndOpen(path)->password, QByteArray("Secret-Passw0rd"));
 }
 
-void TestCredentialsFile::concurrentWritesLeaveOneWholeFile()
+void tst_CredentialsFile::concurrentWritesLeaveOneWholeFile()
 {
     // Two instances saving at once, and a third reading all the while: every read finds the
     // one or the other file whole.
@@ -347,7 +347,7 @@ void TestCredentialsFile::concurrentWritesLeaveOneWholeFile()
     QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
 }
 
-void TestCredentialsFile::rememberWritesOnceSealed()
+void tst_CredentialsFile::rememberWritesOnceSealed()
 {
     // The file keeps its old content until the key store has sealed the new password.
     const QString path = filePath(QStringLiteral("data.dat"));
@@ -361,7 +361,7 @@ void TestCredentialsFile::rememberWritesOnceSealed()
     QCOMPARE(contentOf(path), QByteArray());
 }
 
-void TestCredentialsFile::laterRequestWins()
+void tst_CredentialsFile::laterRequestWins()
 {
     // However the sealing threads run, the last request made is what the file keeps.
     const QString path = filePath(QStringLiteral("data.dat"));
@@ -377,7 +377,7 @@ void TestCredentialsFile::laterRequestWins()
     }
 }
 
-void TestCredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
+void tst_CredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
 {
     // No key can be kept: the data home is a plain file.
     const QString blocker = filePath(QStringLiteral("blocker"));
@@ -396,5 +396,5 @@ void TestCredentialsFile::withoutProtectionOnlyTheAccountIsWritten()
     QVERIFY(read->password.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCredentialsFile)
+QTEST_GUILESS_MAIN(tst_CredentialsFile)
 #include "tst_credentialsfile.moc"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-class TestInFlightGuard : public QObject
+class tst_InFlightGuard : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ private slots:
     void sessionStartsEmptyAndFree();
 };
 
-void TestInFlightGuard::oneClaimWinsAmongConcurrentClaims()
+void tst_InFlightGuard::oneClaimWinsAmongConcurrentClaims()
 {
     constexpr int kThreads = 8;
     constexpr int kRounds = 200;
@@ -42,7 +42,7 @@ void TestInFlightGuard::oneClaimWinsAmongConcurrentClaims()
     }
 }
 
-void TestInFlightGuard::releaseFromAnotherThreadFreesIt()
+void tst_InFlightGuard::releaseFromAnotherThreadFreesIt()
 {
     InFlightGuard guard;
     QVERIFY(guard.TryLock());
@@ -58,7 +58,7 @@ void TestInFlightGuard::releaseFromAnotherThreadFreesIt()
     QVERIFY(guard.TryLock());
 }
 
-void TestInFlightGuard::claimFailsForTheHolderToo()
+void tst_InFlightGuard::claimFailsForTheHolderToo()
 {
     InFlightGuard guard;
     QVERIFY(guard.TryLock());
@@ -68,7 +68,7 @@ void TestInFlightGuard::claimFailsForTheHolderToo()
     QVERIFY(guard.TryLock());
 }
 
-void TestInFlightGuard::sessionStartsEmptyAndFree()
+void tst_InFlightGuard::sessionStartsEmptyAndFree()
 {
     LoginSession &session = LoginSession::instance();
     QCOMPARE(&session, &LoginSession::instance());
@@ -79,5 +79,5 @@ void TestInFlightGuard::sessionStartsEmptyAndFree()
     session.m_inFlight.Unlock();
 }
 
-QTEST_GUILESS_MAIN(TestInFlightGuard)
+QTEST_GUILESS_MAIN(tst_InFlightGuard)
 #include "tst_inflightguard.moc"

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 // Key-store work on a thread of its own: the answer reaches done unless the job was cancelled
 // first, and cancelling stops the work's call. The work here is the test's own, not a store's.
-class TestKeyStoreJob : public QObject
+class tst_KeyStoreJob : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private:
     }
 };
 
-void TestKeyStoreJob::answerReachesDone()
+void tst_KeyStoreJob::answerReachesDone()
 {
     std::promise<std::pair<QByteArray, bool>> answer;
     const auto caller = std::this_thread::get_id();
@@ -54,7 +54,7 @@ void TestKeyStoreJob::answerReachesDone()
     QVERIFY(ended(job));
 }
 
-void TestKeyStoreJob::cancelledJobDropsItsAnswer()
+void tst_KeyStoreJob::cancelledJobDropsItsAnswer()
 {
     std::promise<void> go;
     std::shared_future<void> started = go.get_future().share();
@@ -76,7 +76,7 @@ void TestKeyStoreJob::cancelledJobDropsItsAnswer()
     job->cancel(); // harmless once more
 }
 
-void TestKeyStoreJob::cancelRacesTheAnswer()
+void tst_KeyStoreJob::cancelRacesTheAnswer()
 {
     // As the dialog does when it closes while the answer comes: after cancel() returns, done has
     // either run to its end or never runs.
@@ -98,5 +98,5 @@ void TestKeyStoreJob::cancelRacesTheAnswer()
     }
 }
 
-QTEST_GUILESS_MAIN(TestKeyStoreJob)
+QTEST_GUILESS_MAIN(tst_KeyStoreJob)
 #include "tst_keystorejob.moc"

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-class TestLoginInput : public QObject
+class tst_LoginInput : public QObject
 {
     Q_OBJECT
 
@@ -13,7 +13,7 @@ private slots:
     void validate();
 };
 
-void TestLoginInput::validate_data()
+void tst_LoginInput::validate_data()
 {
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("password");
@@ -40,7 +40,7 @@ void TestLoginInput::validate_data()
     QTest::newRow("ten Chinese characters password") << QByteArray("demo") << ten << passwordText;
 }
 
-void TestLoginInput::validate()
+void tst_LoginInput::validate()
 {
     QFETCH(QByteArray, account);
     QFETCH(QByteArray, password);
@@ -49,5 +49,5 @@ void TestLoginInput::validate()
     QCOMPARE(QByteArray(text), expected);
 }
 
-QTEST_GUILESS_MAIN(TestLoginInput)
+QTEST_GUILESS_MAIN(tst_LoginInput)
 #include "tst_logininput.moc"

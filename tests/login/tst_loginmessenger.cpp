@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-class TestLoginMessenger : public QObject
+class tst_LoginMessenger : public QObject
 {
     Q_OBJECT
 
@@ -68,21 +68,21 @@ private:
     std::unique_ptr<ScriptedPeer> m_peer;
 };
 
-void TestLoginMessenger::init()
+void tst_LoginMessenger::init()
 {
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
     LoginSession::instance().m_strAccount = "demo";
     LoginSession::instance().m_strPassword = "pw";
 }
 
-void TestLoginMessenger::cleanup()
+void tst_LoginMessenger::cleanup()
 {
     m_peer.reset();
     qunsetenv("QUORVEL_LOGIN_HOST");
     LoginSession::instance().m_inFlight.Unlock();
 }
 
-void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
+void tst_LoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
 {
     m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
@@ -114,7 +114,7 @@ void TestLoginMessenger::boxIsModalToTheOwnerAndHoldsTheWorker()
     QVERIFY(LoginSession::instance().m_inFlight.TryLock());
 }
 
-void TestLoginMessenger::successReachesTheOwnerAsAnEvent()
+void tst_LoginMessenger::successReachesTheOwnerAsAnEvent()
 {
     m_peer = std::make_unique<ScriptedPeer>(
         ScriptedPeer::reply(loginResultReply("http://portal.example.com/?ver=2")));
@@ -129,7 +129,7 @@ void TestLoginMessenger::successReachesTheOwnerAsAnEvent()
     QVERIFY(!shownDialog<QMessageBox>(&owner));
 }
 
-void TestLoginMessenger::abandonWhileTheBoxIsUp()
+void tst_LoginMessenger::abandonWhileTheBoxIsUp()
 {
     m_peer = std::make_unique<ScriptedPeer>(
         ScriptedPeer::reply(httpReply("HTTP/1.1 404 Not Found", "")));
@@ -147,5 +147,5 @@ void TestLoginMessenger::abandonWhileTheBoxIsUp()
     worker.join();
 }
 
-QTEST_MAIN(TestLoginMessenger)
+QTEST_MAIN(tst_LoginMessenger)
 #include "tst_loginmessenger.moc"

@@ -27,7 +27,7 @@ constexpr int kQuitBoundMs = 1000;
 // program ends at once, cleanly, with the worker still waiting on the service. In the
 // ThreadSanitizer build this also shows that the worker touches nothing of the dialog,
 // LoginSession or the portal buffer while they go away.
-class TestLoginQuit : public QObject
+class tst_LoginQuit : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void quitDuringLogin();
 };
 
-void TestLoginQuit::quitDuringLogin_data()
+void tst_LoginQuit::quitDuringLogin_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("dropAfterQuit");
@@ -48,7 +48,7 @@ void TestLoginQuit::quitDuringLogin_data()
         << QStringLiteral("button") << true;
 }
 
-void TestLoginQuit::quitDuringLogin()
+void tst_LoginQuit::quitDuringLogin()
 {
     QFETCH(QString, how);
     QFETCH(bool, dropAfterQuit);
@@ -105,5 +105,5 @@ void TestLoginQuit::quitDuringLogin()
     QCOMPARE(QFileInfo(programDir.filePath(QStringLiteral("data.dat"))).size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestLoginQuit)
+QTEST_GUILESS_MAIN(tst_LoginQuit)
 #include "tst_loginquit.moc"

@@ -99,7 +99,7 @@ QByteArray runWorker(FakeDialog &dialog)
 
 } // namespace
 
-class TestLoginWorker : public QObject
+class tst_LoginWorker : public QObject
 {
     Q_OBJECT
 
@@ -126,7 +126,7 @@ private:
     LoginServiceTimeouts m_defaultTimeouts;
 };
 
-void TestLoginWorker::init()
+void tst_LoginWorker::init()
 {
     m_defaultTimeouts = LoginServiceProxy::timeouts();
     LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
@@ -137,7 +137,7 @@ void TestLoginWorker::init()
     session.m_strCompany = QByteArray();
 }
 
-void TestLoginWorker::cleanup()
+void tst_LoginWorker::cleanup()
 {
     LoginServiceProxy::setTimeouts(m_defaultTimeouts);
     qunsetenv("QUORVEL_LOGIN_HOST");
@@ -145,7 +145,7 @@ void TestLoginWorker::cleanup()
     LoginSession::instance().m_inFlight.Unlock();
 }
 
-void TestLoginWorker::classify_data()
+void tst_LoginWorker::classify_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("isNull");
@@ -172,7 +172,7 @@ void TestLoginWorker::classify_data()
     QTest::newRow("no result") << QByteArray() << true << int(LoginReply::Kind::LoginError);
 }
 
-void TestLoginWorker::classify()
+void tst_LoginWorker::classify()
 {
     QFETCH(QByteArray, reply);
     QFETCH(bool, isNull);
@@ -180,7 +180,7 @@ void TestLoginWorker::classify()
     QCOMPARE(int(LoginReply::classify(isNull ? nullptr : reply.constData())), kind);
 }
 
-void TestLoginWorker::outcomes_data()
+void tst_LoginWorker::outcomes_data()
 {
     QTest::addColumn<QByteArray>("reply"); // empty: the peer stays silent
     QTest::addColumn<QString>("message"); // empty: none shown
@@ -280,7 +280,7 @@ void TestLoginWorker::outcomes_data()
     QTest::newRow("silent peer") << QByteArray() << callFailed << false << untouched;
 }
 
-void TestLoginWorker::outcomes()
+void tst_LoginWorker::outcomes()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, message);
@@ -307,7 +307,7 @@ void TestLoginWorker::outcomes()
     QVERIFY(!written.contains('\x1B') && !written.contains('\x07') && !written.contains('\r'));
 }
 
-void TestLoginWorker::sendsTheSessionStrings()
+void tst_LoginWorker::sendsTheSessionStrings()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -323,14 +323,14 @@ void TestLoginWorker::sendsTheSessionStrings()
         "<ns1:strPwd>s3cr&amp;t&lt;pw&gt;</ns1:strPwd></ns1:CheckUserRegisterCode>"));
 }
 
-void TestLoginWorker::nullPortalBufferPostsWithoutStoring_data()
+void tst_LoginWorker::nullPortalBufferPostsWithoutStoring_data()
 {
     QTest::addColumn<QByteArray>("address");
     QTest::newRow("with ver") << QByteArray("http://portal.example.com/?ver=1");
     QTest::newRow("without ver") << QByteArray("http://portal.example.com/");
 }
 
-void TestLoginWorker::nullPortalBufferPostsWithoutStoring()
+void tst_LoginWorker::nullPortalBufferPostsWithoutStoring()
 {
     QFETCH(QByteArray, address);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply(address)));
@@ -345,7 +345,7 @@ void TestLoginWorker::nullPortalBufferPostsWithoutStoring()
     QCOMPARE(dialog.buffer(), FakeDialog::untouched());
 }
 
-void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
+void tst_LoginWorker::guardStaysTakenWhileTheMessageIsUp()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -365,7 +365,7 @@ void TestLoginWorker::guardStaysTakenWhileTheMessageIsUp()
     worker.join();
 }
 
-void TestLoginWorker::overTls_data()
+void tst_LoginWorker::overTls_data()
 {
     QTest::addColumn<bool>("trusted"); // the CA file names the service's authority
     QTest::addColumn<QByteArray>("address");
@@ -382,7 +382,7 @@ void TestLoginWorker::overTls_data()
 
 // A login over TLS: a portal address in clear still logs in, and standard error says so; a
 // certificate that does not verify is a failed call with its reason on standard error.
-void TestLoginWorker::overTls()
+void tst_LoginWorker::overTls()
 {
     QFETCH(bool, trusted);
     QFETCH(QByteArray, address);
@@ -419,7 +419,7 @@ void TestLoginWorker::overTls()
     QCOMPARE(peer.connectionCount(), trusted ? 1 : 0);
 }
 
-void TestLoginWorker::abandonDuringASilentCall()
+void tst_LoginWorker::abandonDuringASilentCall()
 {
     // Time-outs far beyond the test's patience: only the abandon can end the call.
     LoginServiceProxy::setTimeouts({ 60000, 60000, 60000 });
@@ -442,7 +442,7 @@ void TestLoginWorker::abandonDuringASilentCall()
     QVERIFY(!LoginSession::instance().m_inFlight.TryLock());
 }
 
-void TestLoginWorker::abandonWhileTheMessageIsUp()
+void tst_LoginWorker::abandonWhileTheMessageIsUp()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -465,7 +465,7 @@ void TestLoginWorker::abandonWhileTheMessageIsUp()
     QCOMPARE(record->posted, 0);
 }
 
-void TestLoginWorker::abandonRacingTheOutcome()
+void tst_LoginWorker::abandonRacingTheOutcome()
 {
     // The dialog goes away at every moment of a quick exchange; whatever the worker had done by
     // then, it does nothing after (the sanitizers watch the dialog's memory).
@@ -486,5 +486,5 @@ void TestLoginWorker::abandonRacingTheOutcome()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLoginWorker)
+QTEST_GUILESS_MAIN(tst_LoginWorker)
 #include "tst_loginworker.moc"

@@ -46,7 +46,7 @@ const QString ShortText = QStringLiteral("请输入");
 } // namespace
 
 // The prompt label over a parent that paints a pattern, as the pixels of the window show it.
-class TestMyOPCStatic : public QObject
+class tst_MyOPCStatic : public QObject
 {
     Q_OBJECT
 
@@ -108,7 +108,7 @@ private:
     MyOPCStatic *m_label = nullptr;
 };
 
-void TestMyOPCStatic::init()
+void tst_MyOPCStatic::init()
 {
     m_window = std::make_unique<PatternWindow>();
     m_label = new MyOPCStatic(m_window.get());
@@ -116,18 +116,18 @@ void TestMyOPCStatic::init()
     m_label->setGeometry(27, 250, 342, 21);
 }
 
-void TestMyOPCStatic::cleanup()
+void tst_MyOPCStatic::cleanup()
 {
     m_window.reset();
 }
 
-void TestMyOPCStatic::createdDisabledAndCentred()
+void tst_MyOPCStatic::createdDisabledAndCentred()
 {
     QVERIFY(!m_label->isEnabled());
     QCOMPARE(m_label->alignment(), Qt::AlignCenter);
 }
 
-void TestMyOPCStatic::shorterTextLeavesNoTrace()
+void tst_MyOPCStatic::shorterTextLeavesNoTrace()
 {
     showWithText(LongText);
     const QRect shortArea = textArea(ShortText);
@@ -143,7 +143,7 @@ void TestMyOPCStatic::shorterTextLeavesNoTrace()
             > 0); // the text is there
 }
 
-void TestMyOPCStatic::sameTextManyTimesLeavesLabelUnchanged()
+void tst_MyOPCStatic::sameTextManyTimesLeavesLabelUnchanged()
 {
     showWithText(ShortText);
     const QImage once = shown(m_label->geometry());
@@ -157,7 +157,7 @@ void TestMyOPCStatic::sameTextManyTimesLeavesLabelUnchanged()
     QCOMPARE(shown(m_label->geometry()), once);
 }
 
-void TestMyOPCStatic::keepsTheBackgroundOfItsFirstPaint()
+void tst_MyOPCStatic::keepsTheBackgroundOfItsFirstPaint()
 {
     showWithText(ShortText);
     m_window->setColours(Qt::green, Qt::yellow);
@@ -177,7 +177,7 @@ void TestMyOPCStatic::keepsTheBackgroundOfItsFirstPaint()
              0);
 }
 
-void TestMyOPCStatic::textBeforeFirstPaintOnlySetsText()
+void tst_MyOPCStatic::textBeforeFirstPaintOnlySetsText()
 {
     m_label->SetLabelText(LongText);
     QCOMPARE(m_label->text(), LongText);
@@ -195,5 +195,5 @@ void TestMyOPCStatic::textBeforeFirstPaintOnlySetsText()
              0);
 }
 
-QTEST_MAIN(TestMyOPCStatic)
+QTEST_MAIN(tst_MyOPCStatic)
 #include "tst_myopcstatic.moc"

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 // Sealing with a given key: only that key opens, and only what it sealed, unchanged.
-class TestPasswordProtection : public QObject
+class tst_PasswordProtection : public QObject
 {
     Q_OBJECT
 
@@ -20,13 +20,13 @@ private:
     UserKey m_key;
 };
 
-void TestPasswordProtection::initTestCase()
+void tst_PasswordProtection::initTestCase()
 {
     QVERIFY(m_key.generate());
     QVERIFY(m_key != UserKey());
 }
 
-void TestPasswordProtection::roundTrip_data()
+void tst_PasswordProtection::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("clear");
     QTest::newRow("empty") << QByteArray();
@@ -39,7 +39,7 @@ void TestPasswordProtection::roundTrip_data()
     QTest::newRow("long") << QByteArray(4096, 'p');
 }
 
-void TestPasswordProtection::roundTrip()
+void tst_PasswordProtection::roundTrip()
 {
     QFETCH(QByteArray, clear);
     const QByteArray sealed = PasswordProtection::seal(clear, m_key);
@@ -54,7 +54,7 @@ void TestPasswordProtection::roundTrip()
     QCOMPARE(opened, clear);
 }
 
-void TestPasswordProtection::otherKeyCannotUnseal()
+void tst_PasswordProtection::otherKeyCannotUnseal()
 {
     UserKey other;
     QVERIFY(other.generate());
@@ -65,7 +65,7 @@ void TestPasswordProtection::otherKeyCannotUnseal()
     QVERIFY(opened.isEmpty());
 }
 
-void TestPasswordProtection::everyChangedByteIsRejected()
+void tst_PasswordProtection::everyChangedByteIsRejected()
 {
     const QByteArray sealed = PasswordProtection::seal("Secret-Passw0rd", m_key);
     for (int i = 0; i < sealed.size(); ++i) {
@@ -78,7 +78,7 @@ void TestPasswordProtection::everyChangedByteIsRejected()
     }
 }
 
-void TestPasswordProtection::shortenedOrLengthenedIsRejected()
+void tst_PasswordProtection::shortenedOrLengthenedIsRejected()
 {
     const QByteArray sealed = PasswordProtection::seal("Secret-Passw0rd", m_key);
     QByteArray opened;
@@ -91,7 +91,7 @@ void TestPasswordProtection::shortenedOrLengthenedIsRejected()
                                         &opened));
 }
 
-void TestPasswordProtection::sealingTwiceGivesDifferentBytes()
+void tst_PasswordProtection::sealingTwiceGivesDifferentBytes()
 {
     // A fresh nonce every time: equal passwords must not show as equal sealed texts.
     const QByteArray first = PasswordProtection::seal("Secret-Passw0rd", m_key);
@@ -100,5 +100,5 @@ void TestPasswordProtection::sealingTwiceGivesDifferentBytes()
     QVERIFY(first.left(24) != second.left(24));
 }
 
-QTEST_GUILESS_MAIN(TestPasswordProtection)
+QTEST_GUILESS_MAIN(tst_PasswordProtection)
 #include "tst_passwordprotection.moc"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-class TestPortalAddress : public QObject
+class tst_PortalAddress : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private slots:
     void rewriteUpToTheLastByteFits();
 };
 
-void TestPortalAddress::setClientVersion_data()
+void tst_PortalAddress::setClientVersion_data()
 {
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<bool>("set");
@@ -52,7 +52,7 @@ void TestPortalAddress::setClientVersion_data()
         << QByteArray("http://p/?a=ver") << false << QByteArray("http://p/?a=ver");
 }
 
-void TestPortalAddress::setClientVersion()
+void tst_PortalAddress::setClientVersion()
 {
     QFETCH(QByteArray, address);
     QFETCH(bool, set);
@@ -66,7 +66,7 @@ void TestPortalAddress::setClientVersion()
         QCOMPARE(buffer[i], '\0');
 }
 
-void TestPortalAddress::rewriteThatWouldNotFitLeavesTheAddress()
+void tst_PortalAddress::rewriteThatWouldNotFitLeavesTheAddress()
 {
     // 499 bytes ending in "ver=1": the rewrite would need 501.
     QByteArray address = "http://p/?x=";
@@ -78,7 +78,7 @@ void TestPortalAddress::rewriteThatWouldNotFitLeavesTheAddress()
     QCOMPARE(QByteArray(buffer), address);
 }
 
-void TestPortalAddress::rewriteUpToTheLastByteFits()
+void tst_PortalAddress::rewriteUpToTheLastByteFits()
 {
     // 497 bytes ending in "ver=1" become exactly 499.
     QByteArray address = "http://p/?x=";
@@ -91,5 +91,5 @@ void TestPortalAddress::rewriteUpToTheLastByteFits()
     QCOMPARE(buffer[499], '\0');
 }
 
-QTEST_GUILESS_MAIN(TestPortalAddress)
+QTEST_GUILESS_MAIN(tst_PortalAddress)
 #include "tst_portaladdress.moc"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 // The key file that keeps this user's key where no Secret Service answers.
-class TestUserKeyStoreKeyFile : public QObject
+class tst_UserKeyStoreKeyFile : public QObject
 {
     Q_OBJECT
 
@@ -91,7 +91,7 @@ private:
     mode_t m_umask = 0;
 };
 
-void TestUserKeyStoreKeyFile::init()
+void tst_UserKeyStoreKeyFile::init()
 {
     m_dirs = std::make_unique<IsolatedSession>();
     QVERIFY(m_dirs->isValid());
@@ -99,13 +99,13 @@ void TestUserKeyStoreKeyFile::init()
     m_umask = umask(022);
 }
 
-void TestUserKeyStoreKeyFile::cleanup()
+void tst_UserKeyStoreKeyFile::cleanup()
 {
     umask(m_umask);
     m_dirs.reset();
 }
 
-void TestUserKeyStoreKeyFile::findingCreatesNothing()
+void tst_UserKeyStoreKeyFile::findingCreatesNothing()
 {
     UserKey key;
     QVERIFY(!KeyStoreCalls::findKey(&key));
@@ -117,7 +117,7 @@ void TestUserKeyStoreKeyFile::findingCreatesNothing()
     QVERIFY(!QFileInfo::exists(m_dirs->dataHome()));
 }
 
-void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly_data()
+void tst_UserKeyStoreKeyFile::createdOnceForThisUserOnly_data()
 {
     QTest::addColumn<int>("mask");
     QTest::newRow("umask 000") << 0000;
@@ -127,7 +127,7 @@ void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly_data()
     QTest::newRow("umask 777") << 0777;
 }
 
-void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly()
+void tst_UserKeyStoreKeyFile::createdOnceForThisUserOnly()
 {
     QFETCH(int, mask);
     umask(mode_t(mask));
@@ -154,7 +154,7 @@ void TestUserKeyStoreKeyFile::createdOnceForThisUserOnly()
              QStringList { QStringLiteral("credentials.key") });
 }
 
-void TestUserKeyStoreKeyFile::missingFoldersAreCreatedPrivate()
+void tst_UserKeyStoreKeyFile::missingFoldersAreCreatedPrivate()
 {
     const QString nested = m_dirs->path(QStringLiteral("deep/er/data"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(nested));
@@ -167,7 +167,7 @@ void TestUserKeyStoreKeyFile::missingFoldersAreCreatedPrivate()
     QCOMPARE(modeOf(nested + QStringLiteral("/quorvel/credentials.key")), 0600);
 }
 
-void TestUserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome_data()
+void tst_UserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome_data()
 {
     QTest::addColumn<bool>("unset");
     QTest::addColumn<QByteArray>("dataHome");
@@ -176,7 +176,7 @@ void TestUserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome_data()
     QTest::newRow("relative path is ignored") << false << QByteArray("relative/data");
 }
 
-void TestUserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome()
+void tst_UserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome()
 {
     QFETCH(bool, unset);
     QFETCH(QByteArray, dataHome);
@@ -191,7 +191,7 @@ void TestUserKeyStoreKeyFile::homeIsUsedWithoutAbsoluteDataHome()
     QVERIFY(!QFileInfo::exists(QStringLiteral("relative")));
 }
 
-void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused_data()
+void tst_UserKeyStoreKeyFile::unsafeKeyFileIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -211,7 +211,7 @@ void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused_data()
     QTest::newRow("a named pipe") << QStringLiteral("fifo") << QStringLiteral("not a plain file");
 }
 
-void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused()
+void tst_UserKeyStoreKeyFile::unsafeKeyFileIsRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -297,7 +297,7 @@ void TestUserKeyStoreKeyFile::unsafeKeyFileIsRefused()
     QVERIFY(aside.exists() || aside.isSymLink());
 }
 
-void TestUserKeyStoreKeyFile::symlinkedFolderIsRefused()
+void tst_UserKeyStoreKeyFile::symlinkedFolderIsRefused()
 {
     // A folder elsewhere holding a perfectly good key, linked in as the key's folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dirs->path(QStringLiteral("other"))));
@@ -313,7 +313,7 @@ void TestUserKeyStoreKeyFile::symlinkedFolderIsRefused()
     QVERIFY(!KeyStoreCalls::findOrCreateKey(&key));
 }
 
-void TestUserKeyStoreKeyFile::anotherUsersKeyCannotUnseal()
+void tst_UserKeyStoreKeyFile::anotherUsersKeyCannotUnseal()
 {
     const QByteArray clear = "pass-of-alice";
     const QByteArray sealed = KeyStoreCalls::protect(clear);
@@ -331,7 +331,7 @@ void TestUserKeyStoreKeyFile::anotherUsersKeyCannotUnseal()
     QVERIFY(opened.isEmpty());
 }
 
-void TestUserKeyStoreKeyFile::deadBusFallsBackToKeyFile()
+void tst_UserKeyStoreKeyFile::deadBusFallsBackToKeyFile()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS",
             "unix:path=" + QFile::encodeName(m_dirs->path(QStringLiteral("run/no-such-bus"))));
@@ -340,7 +340,7 @@ void TestUserKeyStoreKeyFile::deadBusFallsBackToKeyFile()
     QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
-void TestUserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
+void tst_UserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
 {
     // A bus socket that takes connections and never says a word, where a session bus would be.
     const QByteArray socketPath = QFile::encodeName(m_dirs->path(QStringLiteral("run/bus")));
@@ -366,7 +366,7 @@ void TestUserKeyStoreKeyFile::silentBusFallsBackToKeyFile()
     QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
-void TestUserKeyStoreKeyFile::busWithoutSecretServiceFallsBackToKeyFile()
+void tst_UserKeyStoreKeyFile::busWithoutSecretServiceFallsBackToKeyFile()
 {
     // A private bus from which no service can be started.
     QString error;
@@ -378,7 +378,7 @@ void TestUserKeyStoreKeyFile::busWithoutSecretServiceFallsBackToKeyFile()
     QCOMPARE(modeOf(keyFilePath()), 0600);
 }
 
-void TestUserKeyStoreKeyFile::noStoreMeansNoProtection()
+void tst_UserKeyStoreKeyFile::noStoreMeansNoProtection()
 {
     // Data home is a plain file: no folder, and so no key, can be made there.
     const QString blocker = m_dirs->path(QStringLiteral("blocker"));
@@ -391,5 +391,5 @@ void TestUserKeyStoreKeyFile::noStoreMeansNoProtection()
     QVERIFY(KeyStoreCalls::protect("secret-pw").isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestUserKeyStoreKeyFile)
+QTEST_GUILESS_MAIN(tst_UserKeyStoreKeyFile)
 #include "tst_userkeystore_keyfile.moc"

@@ -12,7 +12,7 @@
 
 // The key kept in a Secret Service: run with a private session bus and keyring of its own
 // (keyring-session.sh).
-class TestUserKeyStoreSecretService : public QObject
+class tst_UserKeyStoreSecretService : public QObject
 {
     Q_OBJECT
 
@@ -54,14 +54,14 @@ private:
     QTemporaryDir m_files;
 };
 
-void TestUserKeyStoreSecretService::initTestCase()
+void tst_UserKeyStoreSecretService::initTestCase()
 {
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "run through keyring-session.sh");
     QVERIFY(qgetenv("XDG_DATA_HOME").startsWith('/'));
     QVERIFY(m_files.isValid());
 }
 
-void TestUserKeyStoreSecretService::keyIsKeptInTheKeyring()
+void tst_UserKeyStoreSecretService::keyIsKeptInTheKeyring()
 {
     UserKey key;
     QVERIFY(!KeyStoreCalls::findKey(&key));
@@ -79,7 +79,7 @@ void TestUserKeyStoreSecretService::keyIsKeptInTheKeyring()
     QVERIFY(found == key);
 }
 
-void TestUserKeyStoreSecretService::credentialsRoundTrip()
+void tst_UserKeyStoreSecretService::credentialsRoundTrip()
 {
     const QString path = m_files.filePath(QStringLiteral("data.dat"));
     QVERIFY(WriteCredentialsFile(path, true, "demo01", KeyStoreCalls::protect("Secret-Passw0rd")));
@@ -99,14 +99,14 @@ void TestUserKeyStoreSecretService::credentialsRoundTrip()
     QVERIFY(!QFileInfo::exists(keyFolder()));
 }
 
-void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey_data()
+void tst_UserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey_data()
 {
     QTest::addColumn<QString>("outage");
     QTest::newRow("keyring daemon stopped") << QStringLiteral("stopped");
     QTest::newRow("session bus away") << QStringLiteral("no bus");
 }
 
-void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey()
+void tst_UserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKey()
 {
     QFETCH(QString, outage);
     UserKey keyringKey;
@@ -146,7 +146,7 @@ void TestUserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKe
     QVERIFY(sealing == keyringKey);
 }
 
-void TestUserKeyStoreSecretService::slowKeyringIsWaitedFor()
+void tst_UserKeyStoreSecretService::slowKeyringIsWaitedFor()
 {
     // A keyring that answers late, but in time, still gives its key.
     const QByteArray sealed = KeyStoreCalls::protect("password-slow");
@@ -164,7 +164,7 @@ void TestUserKeyStoreSecretService::slowKeyringIsWaitedFor()
     QCOMPARE(opened, QByteArray("password-slow"));
 }
 
-void TestUserKeyStoreSecretService::removedKeyLeavesPasswordEmpty()
+void tst_UserKeyStoreSecretService::removedKeyLeavesPasswordEmpty()
 {
     UserKey before;
     QVERIFY(KeyStoreCalls::findKey(&before));
@@ -186,5 +186,5 @@ void TestUserKeyStoreSecretService::removedKeyLeavesPasswordEmpty()
     QVERIFY(!KeyStoreCalls::unprotect(sealed, &opened));
 }
 
-QTEST_GUILESS_MAIN(TestUserKeyStoreSecretService)
+QTEST_GUILESS_MAIN(tst_UserKeyStoreSecretService)
 #include "tst_userkeystore_secretservice.moc"

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // A Secret Service that never gives an answer: one whose keyring prompt nobody answers
 // (QUORVEL_KEYRING_MODE=prompting), or one that has hung (silent). Run with keyring-session.sh.
 // The key store must end every call by its deadline or its cancellation, with the key file.
-class TestUserKeyStoreUnanswered : public QObject
+class tst_UserKeyStoreUnanswered : public QObject
 {
     Q_OBJECT
 
@@ -48,13 +48,13 @@ private:
     }
 };
 
-void TestUserKeyStoreUnanswered::initTestCase()
+void tst_UserKeyStoreUnanswered::initTestCase()
 {
     QVERIFY2(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "run through keyring-session.sh");
     QVERIFY(!QFileInfo::exists(keyFilePath()));
 }
 
-void TestUserKeyStoreUnanswered::sealingEndsByItsDeadline()
+void tst_UserKeyStoreUnanswered::sealingEndsByItsDeadline()
 {
     // With a few seconds given, the password is sealed all the same, with a new key file; the
     // keyring that did not answer in time keeps no key.
@@ -69,7 +69,7 @@ void TestUserKeyStoreUnanswered::sealingEndsByItsDeadline()
         QVERIFY(!keyringHoldsAKey());
 }
 
-void TestUserKeyStoreUnanswered::cancellingEndsAWaitAtOnce()
+void tst_UserKeyStoreUnanswered::cancellingEndsAWaitAtOnce()
 {
     QVERIFY(QFile::remove(keyFilePath()));
     UserKeyStore::Call call(10min);
@@ -84,7 +84,7 @@ void TestUserKeyStoreUnanswered::cancellingEndsAWaitAtOnce()
     QVERIFY(QFileInfo::exists(keyFilePath()));
 }
 
-void TestUserKeyStoreUnanswered::openingGetsOnWithTheKeyFile()
+void tst_UserKeyStoreUnanswered::openingGetsOnWithTheKeyFile()
 {
     // What the dialog does at start: the password sealed with the key file still opens.
     const QByteArray sealed = KeyStoreCalls::protect("Secret-Passw0rd");
@@ -97,5 +97,5 @@ void TestUserKeyStoreUnanswered::openingGetsOnWithTheKeyFile()
     QCOMPARE(opened.get(), QByteArray("Secret-Passw0rd"));
 }
 
-QTEST_GUILESS_MAIN(TestUserKeyStoreUnanswered)
+QTEST_GUILESS_MAIN(tst_UserKeyStoreUnanswered)
 #include "tst_userkeystore_unanswered.moc"

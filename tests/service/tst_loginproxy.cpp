@@ -22,7 +22,7 @@
 
 // The login call against the scripted peer: the request's bytes, and what each kind of reply
 // gives the caller.
-class TestLoginProxy : public QObject
+class tst_LoginProxy : public QObject
 {
     Q_OBJECT
 
@@ -118,7 +118,7 @@ QByteArray faultReport(LoginServiceProxy &proxy)
 
 } // namespace
 
-void TestLoginProxy::initTestCase()
+void tst_LoginProxy::initTestCase()
 {
     // As the program does at start: a peer that drops a TLS connection fails a write, not the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -133,27 +133,27 @@ void TestLoginProxy::initTestCase()
     QVERIFY(!m_serverCertificate.certificate.isEmpty());
 }
 
-void TestLoginProxy::init()
+void tst_LoginProxy::init()
 {
     m_defaultTimeouts = LoginServiceProxy::timeouts();
     LoginServiceProxy::setTimeouts({ 2000, 2000, 2000 });
 }
 
-void TestLoginProxy::cleanup()
+void tst_LoginProxy::cleanup()
 {
     LoginServiceProxy::setTimeouts(m_defaultTimeouts);
     qunsetenv("QUORVEL_LOGIN_HOST");
     qunsetenv("QUORVEL_CA_FILE");
 }
 
-void TestLoginProxy::goldenRequest_data()
+void tst_LoginProxy::goldenRequest_data()
 {
     QTest::addColumn<bool>("tls");
     QTest::newRow("plain HTTP") << false;
     QTest::newRow("inside TLS") << true;
 }
 
-void TestLoginProxy::goldenRequest()
+void tst_LoginProxy::goldenRequest()
 {
     QFETCH(bool, tls);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
@@ -198,7 +198,7 @@ void TestLoginProxy::goldenRequest()
     QCOMPARE(bodyOf(request).size(), 681);
 }
 
-void TestLoginProxy::identicalInputGivesIdenticalRequests()
+void tst_LoginProxy::identicalInputGivesIdenticalRequests()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -210,7 +210,7 @@ void TestLoginProxy::identicalInputGivesIdenticalRequests()
     QCOMPARE(peer.requests().at(0), peer.requests().at(1));
 }
 
-void TestLoginProxy::textEscaping_data()
+void tst_LoginProxy::textEscaping_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("onTheWire");
@@ -227,7 +227,7 @@ void TestLoginProxy::textEscaping_data()
         << QByteArray("\x01\x80") << QByteArray("&#x1;&#x80;");
 }
 
-void TestLoginProxy::textEscaping()
+void tst_LoginProxy::textEscaping()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, onTheWire);
@@ -244,7 +244,7 @@ void TestLoginProxy::textEscaping()
              request.mid(request.indexOf("Content-Length: ") + 16).split('\r').first().toInt());
 }
 
-void TestLoginProxy::nullFieldIsOmitted()
+void tst_LoginProxy::nullFieldIsOmitted()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -261,7 +261,7 @@ void TestLoginProxy::nullFieldIsOmitted()
                 "<ns1:CheckUserRegisterCode><ns1:strLoginId>demo</ns1:strLoginId></ns1:CheckUserRegisterCode>"));
 }
 
-void TestLoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
+void tst_LoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
 {
     // The endpoint names port 80; the connection itself is steered to the peer, so the Host
     // header shows what the runtime writes for the endpoint.
@@ -282,7 +282,7 @@ void TestLoginProxy::hostHeaderCarriesPortOnlyWhenNot80()
                                                "User-Agent: gSOAP/2.8\r\n"));
 }
 
-void TestLoginProxy::endpointFromHostSetting_data()
+void tst_LoginProxy::endpointFromHostSetting_data()
 {
     QTest::addColumn<QByteArray>("setting");
     QTest::addColumn<QByteArray>("endpoint");
@@ -307,7 +307,7 @@ void TestLoginProxy::endpointFromHostSetting_data()
                       "https://b.example.com/Services/CheckUserLogin.asmx");
 }
 
-void TestLoginProxy::endpointFromHostSetting()
+void tst_LoginProxy::endpointFromHostSetting()
 {
     QFETCH(QByteArray, setting);
     QFETCH(QByteArray, endpoint);
@@ -317,7 +317,7 @@ void TestLoginProxy::endpointFromHostSetting()
     QCOMPARE(QByteArray(proxy.soap_endpoint), endpoint);
 }
 
-void TestLoginProxy::namespaceTableIsTheSameInRuntimeAndProxy()
+void tst_LoginProxy::namespaceTableIsTheSameInRuntimeAndProxy()
 {
     const struct
     {
@@ -350,7 +350,7 @@ void TestLoginProxy::namespaceTableIsTheSameInRuntimeAndProxy()
     }
 }
 
-void TestLoginProxy::replies_data()
+void tst_LoginProxy::replies_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("result");
@@ -530,7 +530,7 @@ void TestLoginProxy::replies_data()
                              << SOAP_ZLIB_ERROR << null << QByteArray();
 }
 
-void TestLoginProxy::replies()
+void tst_LoginProxy::replies()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, result);
@@ -554,7 +554,7 @@ void TestLoginProxy::replies()
         QCOMPARE(QByteArray(proxy.soap_fault_detail()), QByteArray("<why>details</why>"));
 }
 
-void TestLoginProxy::transportFailures_data()
+void tst_LoginProxy::transportFailures_data()
 {
     QTest::addColumn<int>("kind");
     QTest::newRow("connection closed before the status line")
@@ -563,7 +563,7 @@ void TestLoginProxy::transportFailures_data()
     QTest::newRow("silent service, receive time-out") << int(ScriptedPeer::Answer::Kind::Silent);
 }
 
-void TestLoginProxy::transportFailures()
+void tst_LoginProxy::transportFailures()
 {
     QFETCH(int, kind);
     LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
@@ -578,7 +578,7 @@ void TestLoginProxy::transportFailures()
     QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
 }
 
-void TestLoginProxy::unreachableServiceReport_data()
+void tst_LoginProxy::unreachableServiceReport_data()
 {
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("detail");
@@ -591,7 +591,7 @@ void TestLoginProxy::unreachableServiceReport_data()
         << QByteArray("Detail: get host by name failed in tcp_connect()");
 }
 
-void TestLoginProxy::unreachableServiceReport()
+void tst_LoginProxy::unreachableServiceReport()
 {
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, detail);
@@ -605,7 +605,7 @@ void TestLoginProxy::unreachableServiceReport()
     QVERIFY(!faultReport(proxy).contains("secret-pw"));
 }
 
-void TestLoginProxy::successLeavesNoFaultReport()
+void tst_LoginProxy::successLeavesNoFaultReport()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -617,7 +617,7 @@ void TestLoginProxy::successLeavesNoFaultReport()
     QCOMPARE(buffer, "");
 }
 
-void TestLoginProxy::sendWithoutResponseReadsNothing()
+void tst_LoginProxy::sendWithoutResponseReadsNothing()
 {
     // The generated proxy takes the response by reference; sending alone is its send operation.
     // A silent peer shows that nothing waits for a reply.
@@ -636,7 +636,7 @@ void TestLoginProxy::sendWithoutResponseReadsNothing()
     QVERIFY(peer.requests().first().contains("<ns1:strLoginId>demo</ns1:strLoginId>"));
 }
 
-void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
+void tst_LoginProxy::endpointListFallsThroughToTheNextUrl()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST",
@@ -648,7 +648,7 @@ void TestLoginProxy::endpointListFallsThroughToTheNextUrl()
     QCOMPARE(peer.requests().size(), 1);
 }
 
-void TestLoginProxy::secondCallStartsClean()
+void tst_LoginProxy::secondCallStartsClean()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://portal/?ver=1")));
     qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
@@ -661,7 +661,7 @@ void TestLoginProxy::secondCallStartsClean()
     QVERIFY(second.valueIsNull);
 }
 
-void TestLoginProxy::boundedTimeoutsByDefault()
+void tst_LoginProxy::boundedTimeoutsByDefault()
 {
     const LoginServiceTimeouts defaults;
     QCOMPARE(defaults.connectMs, 10000);
@@ -676,7 +676,7 @@ void TestLoginProxy::boundedTimeoutsByDefault()
     QCOMPARE(proxy.recv_timeout, -30000000);
 }
 
-void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
+void tst_LoginProxy::abortCallEndsAStalledCallAtOnce()
 {
     LoginServiceProxy::setTimeouts({ 2000, 60000, 60000 });
     ScriptedPeer peer(
@@ -698,7 +698,7 @@ void TestLoginProxy::abortCallEndsAStalledCallAtOnce()
     QCOMPARE(peer.connectionCount(), 1);
 }
 
-void TestLoginProxy::deadlineEndsATricklingReply()
+void tst_LoginProxy::deadlineEndsATricklingReply()
 {
     // Every byte comes well within the receive time-out; the whole call's deadline ends it.
     LoginServiceProxy::setTimeouts({ 2000, 2000, 2000, 1500 });
@@ -715,7 +715,7 @@ void TestLoginProxy::deadlineEndsATricklingReply()
                         "Detail: deadline of the whole call\n"));
 }
 
-void TestLoginProxy::faultReportIsPrintable_data()
+void tst_LoginProxy::faultReportIsPrintable_data()
 {
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<int>("maxBytes");
@@ -746,7 +746,7 @@ void TestLoginProxy::faultReportIsPrintable_data()
         << QByteArray("abc\x1B") << 5 << QByteArray("abc\n[1 more bytes of the report left out]\n");
 }
 
-void TestLoginProxy::faultReportIsPrintable()
+void tst_LoginProxy::faultReportIsPrintable()
 {
     QFETCH(QByteArray, report);
     QFETCH(int, maxBytes);
@@ -756,7 +756,7 @@ void TestLoginProxy::faultReportIsPrintable()
              printable);
 }
 
-void TestLoginProxy::faultReportOfAHostileErrorPage()
+void tst_LoginProxy::faultReportOfAHostileErrorPage()
 {
     // An error page as big as a reply may be, full of terminal escapes, becomes the detail.
     QByteArray page;
@@ -777,7 +777,7 @@ void TestLoginProxy::faultReportOfAHostileErrorPage()
     QVERIFY(written.endsWith(" more bytes of the report left out]\n"));
 }
 
-void TestLoginProxy::tlsCertificates_data()
+void tst_LoginProxy::tlsCertificates_data()
 {
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("certificate");
@@ -824,7 +824,7 @@ void TestLoginProxy::tlsCertificates_data()
         << QByteArray("Can't read CA PEM file");
 }
 
-void TestLoginProxy::tlsCertificates()
+void tst_LoginProxy::tlsCertificates()
 {
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, certificate);
@@ -863,14 +863,14 @@ void TestLoginProxy::tlsCertificates()
 
 // The system's store stays in use beside the CA file. OpenSSL finds the store through
 // SSL_CERT_FILE when it is set; here it holds an authority of its own.
-void TestLoginProxy::tlsSystemStoreAndCaFileTogether_data()
+void tst_LoginProxy::tlsSystemStoreAndCaFileTogether_data()
 {
     QTest::addColumn<bool>("fromSystemStore");
     QTest::newRow("authority of the system's store") << true;
     QTest::newRow("authority of the CA file") << false;
 }
 
-void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
+void tst_LoginProxy::tlsSystemStoreAndCaFileTogether()
 {
     QFETCH(bool, fromSystemStore);
     const CertificateAuthority system = CertificateAuthority::create("Quorvel tests system store");
@@ -900,7 +900,7 @@ void TestLoginProxy::tlsSystemStoreAndCaFileTogether()
 
 // A service that takes the connection and never answers the handshake fails the call by the
 // proxy's time-outs, as a silent plain-HTTP service does.
-void TestLoginProxy::tlsHandshakeKeepsTheTimeLimits()
+void tst_LoginProxy::tlsHandshakeKeepsTheTimeLimits()
 {
     LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
     ScriptedPeer peer(ScriptedPeer::silent());
@@ -915,5 +915,5 @@ void TestLoginProxy::tlsHandshakeKeepsTheTimeLimits()
         QVERIFY(!bytes.contains("POST") && !bytes.contains("secret-pw"));
 }
 
-QTEST_GUILESS_MAIN(TestLoginProxy)
+QTEST_GUILESS_MAIN(tst_LoginProxy)
 #include "tst_loginproxy.moc"

@@ -8,7 +8,7 @@
 
 // The client against a SOAP stack written by others: the npm package "soap" serves the WSDL's
 // SOAP 1.2 binding (interop/login-service.js), and the client logs in through it.
-class TestLoginServiceInterop : public QObject
+class tst_LoginServiceInterop : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private:
     ChildProgram m_program;
 };
 
-void TestLoginServiceInterop::initTestCase()
+void tst_LoginServiceInterop::initTestCase()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVEL_INTEROP_NODE_MODULES));
@@ -53,14 +53,14 @@ void TestLoginServiceInterop::initTestCase()
     qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + line.mid(10));
 }
 
-void TestLoginServiceInterop::cleanupTestCase()
+void tst_LoginServiceInterop::cleanupTestCase()
 {
     m_program.process().kill();
     m_program.process().waitForFinished();
     qunsetenv("QUORVEL_LOGIN_HOST");
 }
 
-TestLoginServiceInterop::Call TestLoginServiceInterop::call(const QByteArray &account,
+tst_LoginServiceInterop::Call tst_LoginServiceInterop::call(const QByteArray &account,
                                                             const QByteArray &password)
 {
     LoginServiceProxy proxy;
@@ -71,7 +71,7 @@ TestLoginServiceInterop::Call TestLoginServiceInterop::call(const QByteArray &ac
     return outcome;
 }
 
-void TestLoginServiceInterop::logsIn()
+void tst_LoginServiceInterop::logsIn()
 {
     const Call outcome = call("demo", "pw&<>\"");
     QCOMPARE(outcome.call.result, SOAP_OK);
@@ -82,14 +82,14 @@ void TestLoginServiceInterop::logsIn()
     QCOMPARE(outcome.received.value(QLatin1String("strPwd")).toString(), QStringLiteral("pw&<>\""));
 }
 
-void TestLoginServiceInterop::wrongPasswordGivesTheRejection()
+void tst_LoginServiceInterop::wrongPasswordGivesTheRejection()
 {
     const Call outcome = call("demo", "wrong");
     QCOMPARE(outcome.call.result, SOAP_OK);
     QCOMPARE(outcome.call.value, QByteArray("0"));
 }
 
-void TestLoginServiceInterop::accountBytesArriveAsLatin1Characters()
+void tst_LoginServiceInterop::accountBytesArriveAsLatin1Characters()
 {
     // "测试" in GBK; each byte travels as the Latin-1 character of the same number.
     const Call outcome = call("\xB2\xE2\xCA\xD4", "pw");
@@ -98,5 +98,5 @@ void TestLoginServiceInterop::accountBytesArriveAsLatin1Characters()
              QStringLiteral("\u00B2\u00E2\u00CA\u00D4"));
 }
 
-QTEST_GUILESS_MAIN(TestLoginServiceInterop)
+QTEST_GUILESS_MAIN(tst_LoginServiceInterop)
 #include "tst_loginservice_interop.moc"
