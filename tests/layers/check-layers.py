@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Fails when a source includes a header of a higher layer.
+"""Fails when a source includes a header of a higher layer, or a layer's build links a target
+of a higher one.
 
 The program's folders, lowest first: each may use the ones before it, never one after it.
 """
@@ -9,6 +10,13 @@ import sys
 
 LAYERS = ["res", "base", "docview", "service", "login", "browser", "app"]
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+TARGET = re.compile(r"\badd_(?:library|executable)\(\s*(\w+)")
+NAME = re.compile(r"[\w:]+")
+
+
+def build_lines(root, folder):
+    with open(os.path.join(root, folder, "CMakeLists.txt"), encoding="utf-8") as lists:
+        return [line.split("#", 1)[0] for line in lists]
 
 
 def main(root):
@@ -32,6 +40,18 @@ def main(root):
                     header = os.path.basename(match.group(1))
                     for higher in sorted(r for r in layer_of_header.get(header, ()) if r > rank):
                         upward.append(f"{path}:{number}: includes {LAYERS[higher]}/{header}")
+
+    layer_of_target = {}
+    for rank, folder in enumerate(LAYERS):
+        for line in build_lines(root, folder):
+            for target in TARGET.findall(line):
+                layer_of_target[target] = rank
+    for rank, folder in enumerate(LAYERS):
+        for number, line in enumerate(build_lines(root, folder), 1):
+            for name in NAME.findall(line):
+                higher = layer_of_target.get(name, rank)
+                if higher > rank:
+                    upward.append(f"{folder}/CMakeLists.txt:{number}: uses {LAYERS[higher]}'s {name}")
 
     for line in upward:
         print(line)
