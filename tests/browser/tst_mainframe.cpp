@@ -261,6 +261,11 @@ void tst_MainFrame::editingKeys()
             .toString();
     };
     runJavaScript(v, QStringLiteral("document.getElementById('field').focus()"));
+    // Keys reach the field only once the page itself has the focus, which a loaded machine
+    // may give it later than the widget.
+    const QString fieldHasFocus =
+        QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'");
+    QTRY_VERIFY(runJavaScript(v, fieldHasFocus).toBool());
     QTest::keyClicks(surface, QStringLiteral("abc"));
     QTRY_COMPARE(field(), QStringLiteral("abc"));
 
