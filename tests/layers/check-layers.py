@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Fails when a source includes a header of a higher layer, or a layer's build links a target
-of a higher one.
+of a higher one; the tests of a layer (tests/<layer>) may link that layer and those below it.
 
 The program's folders, lowest first: each may use the ones before it, never one after it.
 """
@@ -47,11 +47,15 @@ def main(root):
             for target in TARGET.findall(line):
                 layer_of_target[target] = rank
     for rank, folder in enumerate(LAYERS):
-        for number, line in enumerate(build_lines(root, folder), 1):
-            for name in NAME.findall(line):
-                higher = layer_of_target.get(name, rank)
-                if higher > rank:
-                    upward.append(f"{folder}/CMakeLists.txt:{number}: uses {LAYERS[higher]}'s {name}")
+        for build in (folder, os.path.join("tests", folder)):
+            if not os.path.exists(os.path.join(root, build, "CMakeLists.txt")):
+                continue
+            for number, line in enumerate(build_lines(root, build), 1):
+                for name in NAME.findall(line):
+                    higher = layer_of_target.get(name, rank)
+                    if higher > rank:
+                        upward.append(
+                            f"{build}/CMakeLists.txt:{number}: uses {LAYERS[higher]}'s {name}")
 
     for line in upward:
         print(line)
