@@ -4,6 +4,7 @@
 #include "ExternalScheme.h"
 #include "FormPostTracker.h"
 #include "HistoryRecovery.h"
+#include "OwnedMessageBox.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
 #include "Settings.h"
@@ -11,7 +12,6 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -68,7 +68,7 @@ QString permissionWhat(QWebEnginePage::Feature feature)
 bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
          const char *no)
 {
-    QMessageBox box(icon, fixedText(Strings::ProductName), text, QMessageBox::NoButton, window);
+    OwnedMessageBox box(icon, fixedText(Strings::ProductName), text, QMessageBox::NoButton, window);
     box.setTextFormat(Qt::PlainText);
     QPushButton *yesButton = yes ? box.addButton(fixedText(yes), QMessageBox::AcceptRole) : nullptr;
     QPushButton *noButton = box.addButton(fixedText(no), QMessageBox::RejectRole);

@@ -3,6 +3,7 @@
 #include "ErrorPagePath.h"
 #include "FindBar.h"
 #include "NavigationError.h"
+#include "OwnedMessageBox.h"
 #include "PortalPage.h"
 #include "SignInDlg.h"
 #include "Strings.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -122,8 +122,8 @@ void PortalView::OnNavigateError(const QWebEngineLoadingInfo &loadingInfo)
 void PortalView::showErrorPage()
 {
     if (!m_szErrorPage[0]) {
-        QMessageBox box(QMessageBox::NoIcon, fixedText(Strings::ProductName),
-                        fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
+        OwnedMessageBox box(QMessageBox::NoIcon, fixedText(Strings::ProductName),
+                            fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
         box.exec();
         std::exit(0);
     }
