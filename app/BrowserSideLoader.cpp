@@ -1,7 +1,6 @@
 #include "BrowserSideLoader.h"
 
 #include "BrowserLibrary.h"
-#include "BrowserSide.h"
 #include "EnginePrefetch.h"
 #include "GraphicsShareContext.h"
 
@@ -96,7 +95,7 @@ void BrowserSideLoader::load()
         else
             m_contextOnThisThread = offered;
         const std::set<std::string> before = EnginePrefetch::mappedFiles();
-        m_entry = reinterpret_cast<void *>(loadBrowserLibrary(m_folder, m_error));
+        m_entry = loadBrowserLibrary(m_folder, m_error);
         if (m_entry)
             EnginePrefetch::prefetchSince(before);
         QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
@@ -108,12 +107,12 @@ void BrowserSideLoader::load()
 void BrowserSideLoader::loaded()
 {
     joinWorker();
-    if (m_contextOnThisThread && m_state == State::Loading) {
+    if (m_state != State::Loading)
+        return;
+    if (m_contextOnThisThread) {
         m_context = GraphicsShareContext::create();
         GraphicsShareContext::releaseAtExit();
     }
-    if (m_state != State::Loading)
-        return;
     if (!m_entry) {
         // The one report the program gives of it: the library's loader's own words.
         endNoteFilter();
@@ -124,7 +123,7 @@ void BrowserSideLoader::loaded()
     BrowserSideSettings settings;
     settings.portalUrl = m_portalUrl;
     settings.softwareCompositing = !m_context;
-    m_side = reinterpret_cast<BrowserSideEntry>(m_entry)(settings);
+    m_side = m_entry(settings);
     m_state = State::Starting;
     m_side->startEngine([this](bool ok) { finish(ok); });
 }

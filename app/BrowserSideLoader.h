@@ -1,12 +1,13 @@
 #pragma once
 
+#include "BrowserSide.h"
+
 #include <QObject>
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-class BrowserSide;
 class QThread;
 
 // Brings up the browser side in the background while the login dialog is up, so that the
@@ -63,7 +64,7 @@ private:
     // for a thread is not seen by the sanitizers, this release and acquire is.
     std::atomic<bool> m_workerDone { false };
     // Written by the worker, read once it has been joined.
-    void *m_entry = nullptr;
+    BrowserSideEntry m_entry = nullptr;
     bool m_context = false;
     bool m_contextOnThisThread = false; // the window system makes contexts on this thread only
     std::string m_error;
