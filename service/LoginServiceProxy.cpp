@@ -132,8 +132,8 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     const int result =
         CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
     // A time-out cut to the deadline fails inside the runtime, past our callbacks.
-    if (result != SOAP_OK && m_limit == Limit::None && !clampToDeadline())
-        m_limit = Limit::Deadline;
+    if (result != SOAP_OK && m_limit == Limit::None)
+        clampToDeadline();
     m_deadline.reset();
     error = m_limit == Limit::None ? contractResult(result) : limitResult();
     keepResolverFailureDetail();
@@ -289,10 +289,8 @@ int LoginServiceProxy::filterSend(soap *context, const char **data, size_t *leng
 
 int LoginServiceProxy::parseHeader(soap *context, const char *key, const char *value)
 {
-    // The runtime would allocate a buffer of the announced length for an error status's body. It
-    // knows the header by soap_tag_cmp (case-blind, a dash stands for any character): so does this.
-    if (key && value && soap_tag_cmp(key, "Content-Length") == 0
-        && !isContentLengthWithin(value, kMaxReplyBytes)) {
+    // The runtime would allocate a buffer of the announced length for an error status's body.
+    if (announcesTooLong(key, value, kMaxReplyBytes)) {
         proxyOf(context).m_limit = Limit::ReplySize;
         return SOAP_LENGTH;
     }

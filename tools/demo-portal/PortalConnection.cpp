@@ -199,8 +199,7 @@ int PortalConnection::parseHeaders(struct soap *soap)
 int PortalConnection::parseHeader(struct soap *soap, const char *key, const char *value)
 {
     // Refused before the toolkit takes it in: it reads "-1" as the largest length there is.
-    if (key && value && strcasecmp(key, "Content-Length") == 0
-        && !isContentLengthWithin(value, MaxRequestBytes))
+    if (announcesTooLong(key, value, MaxRequestBytes))
         return senderFault(soap, "The request is too large");
     PortalConnection &self = of(soap);
     if (soap_tag_cmp(key, "Cookie") == 0)
