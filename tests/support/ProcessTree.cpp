@@ -24,7 +24,7 @@ ProcessTree::ProcessTree()
         const QList<QByteArray> fields = line.mid(commEnd + 2).split(' ');
         if (fields.size() < 3 || fields[0].isEmpty())
             continue;
-        m_processes.insert(pid, { fields[2].toLongLong(), fields[0][0] });
+        m_processes.insert(pid, { fields[1].toLongLong(), fields[2].toLongLong(), fields[0][0] });
     }
 }
 
@@ -42,13 +42,27 @@ QList<qint64> ProcessTree::liveGroupMembers(qint64 group) const
 
 QList<qint64> ProcessTree::groupAndDescendants(qint64 root) const
 {
+    // From the parents in this table: a sampler calls this often, and reading every thread's
+    // children file would cost it far more.
     QSet<qint64> tree;
+    QMultiHash<qint64, qint64> childrenOf;
     for (auto it = m_processes.cbegin(); it != m_processes.cend(); ++it) {
         if (it->group == root)
             tree.insert(it.key());
+        childrenOf.insert(it->parent, it.key());
     }
-    for (const qint64 pid : descendants(root))
+    QSet<qint64> seen;
+    QList<qint64> pending;
+    if (m_processes.contains(root))
+        pending.append(root);
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        if (seen.contains(pid))
+            continue;
+        seen.insert(pid);
         tree.insert(pid);
+        pending += childrenOf.values(pid);
+    }
     return tree.values();
 }
 

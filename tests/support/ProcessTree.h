@@ -11,7 +11,7 @@
 class ProcessTree
 {
 public:
-    // Every process's group and state at this moment.
+    // Every process's parent, group and state at this moment.
     ProcessTree();
 
     // The group's processes that have not ended (zombies left out).
@@ -36,6 +36,7 @@ public:
 private:
     struct Process
     {
+        qint64 parent = 0;
         qint64 group = 0;
         char state = 0;
     };
