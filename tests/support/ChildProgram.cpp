@@ -84,7 +84,7 @@ bool ChildProgram::waitForExit(int timeoutMs)
 bool ChildProgram::waitForGroupEnd(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (!liveGroupMembers().isEmpty()) {
+    while (groupAlive()) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
@@ -94,7 +94,7 @@ bool ChildProgram::waitForGroupEnd(int timeoutMs)
 
 void ChildProgram::stop(int graceMs)
 {
-    if (liveGroupMembers().isEmpty())
+    if (!groupAlive())
         return;
     signalGroup(SIGTERM);
     if (waitForGroupEnd(graceMs))
@@ -111,6 +111,12 @@ QList<QByteArray> ChildProgram::liveGroupMembers() const
     return members;
 }
 
+// Without reading the members' command lines, which only a report needs.
+bool ChildProgram::groupAlive() const
+{
+    return !ProcessTree().liveGroupMembers(m_group).isEmpty();
+}
+
 QByteArray ChildProgram::output()
 {
     m_output += m_process.readAll();
@@ -119,6 +125,6 @@ QByteArray ChildProgram::output()
 
 void ChildProgram::signalGroup(int signal)
 {
-    if (m_group > 0 && !liveGroupMembers().isEmpty())
+    if (groupAlive())
         ::kill(static_cast<pid_t>(-m_group), signal);
 }

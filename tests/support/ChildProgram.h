@@ -69,6 +69,7 @@ public:
     QByteArray output();
 
 private:
+    bool groupAlive() const;
     void signalGroup(int signal);
 
     QProcess m_process;
