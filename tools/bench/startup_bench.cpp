@@ -76,7 +76,6 @@ struct Run
     bool counted = true;
     int watchMs = 2500;
     std::set<std::string> *mappedFiles = nullptr; // the files every program maps, collected here
-    PageCache::Residency *residency = nullptr; // after the drop, for a cold run
 };
 
 // Pings the window's event loop back to back until the watch ends: the longest answer of all,
@@ -111,8 +110,9 @@ bool runOnce(XClient &watch, Program &program, const Run &run)
         ? session.copyProgramFolder(QString::fromStdString(program.path))
             + QStringLiteral("/Quorvel")
         : QString::fromStdString(program.path);
+    PageCache::Residency residency; // after the drop, for a cold run
     if (run.cold)
-        *run.residency = PageCache::drop(*run.mappedFiles);
+        residency = PageCache::drop(*run.mappedFiles);
 
     watch.discard();
     ChildProgram child;
@@ -142,9 +142,9 @@ bool runOnce(XClient &watch, Program &program, const Run &run)
         "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
         program.name, mapped, painted, stalls.first, stalls.second, shown->geometry.width(),
         shown->geometry.height(), run.counted ? "" : "  [warm-up, not counted]");
-    if (run.cold && run.residency->pages)
+    if (run.cold && residency.pages)
         std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
-                    100.0 * double(run.residency->resident) / double(run.residency->pages));
+                    100.0 * double(residency.resident) / double(residency.pages));
     std::fflush(stdout);
     if (run.counted) {
         Samples &samples = run.cold ? program.cold : program.warm;
@@ -232,7 +232,6 @@ int main(int argc, char **argv)
             { "Quorvel", options.quorvel, true, {}, {} }
         };
         std::set<std::string> mappedFiles;
-        PageCache::Residency residency;
         std::printf(
             "start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
             options.rounds, options.coldRounds, options.reference.c_str());
@@ -242,7 +241,6 @@ int main(int argc, char **argv)
             run.counted = round > 0;
             run.watchMs = options.watchMs;
             run.mappedFiles = &mappedFiles;
-            run.residency = &residency;
             if (round == options.rounds)
                 std::printf("cold (%zu files dropped from the page cache before every start):\n",
                             mappedFiles.size());
