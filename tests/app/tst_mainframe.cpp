@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineLoadingInfo>
 #include <QtTest>
 
 #include <cstring>
@@ -89,9 +90,20 @@ QUrl tst_MainFrame::portalUrl() const
 
 bool tst_MainFrame::loadPage(const QString &path)
 {
-    QSignalSpy finished(view(), &QWebEngineView::loadFinished);
-    view()->Navigate2(m_server.url(path).toString());
-    return finished.wait(20000) && finished.first().first().toBool();
+    // The page's own load, not one that a test before it left under way and that ends first.
+    const QUrl url = m_server.url(path);
+    bool loaded = false;
+    const QMetaObject::Connection watch =
+        connect(view()->page(), &QWebEnginePage::loadingChanged, this,
+                [&](const QWebEngineLoadingInfo &info) {
+                    loaded = loaded
+                        || (info.url() == url
+                            && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+                });
+    view()->Navigate2(url.toString());
+    const bool ok = QTest::qWaitFor([&] { return loaded; }, 20000);
+    disconnect(watch);
+    return ok;
 }
 
 void tst_MainFrame::initTestCase()
@@ -261,11 +273,6 @@ void tst_MainFrame::editingKeys()
             .toString();
     };
     runJavaScript(v, QStringLiteral("document.getElementById('field').focus()"));
-    // Keys reach the field only once the page itself has the focus, which a loaded machine
-    // may give it later than the widget.
-    const QString fieldHasFocus =
-        QStringLiteral("document.hasFocus() && document.activeElement.id === 'field'");
-    QTRY_VERIFY(runJavaScript(v, fieldHasFocus).toBool());
     QTest::keyClicks(surface, QStringLiteral("abc"));
     QTRY_COMPARE(field(), QStringLiteral("abc"));
 
