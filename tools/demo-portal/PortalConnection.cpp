@@ -57,13 +57,6 @@ int senderFault(struct soap *soap, const char *reason)
     return soap_sender_fault(soap, reason, nullptr);
 }
 
-QByteArray pathOf(const char *target)
-{
-    const QByteArray text(target);
-    const qsizetype mark = text.indexOf('?');
-    return mark < 0 ? text : text.left(mark);
-}
-
 } // namespace
 
 PortalConnection::PortalConnection(const PortalServer &server)
@@ -83,8 +76,8 @@ PortalConnection::PortalConnection(const PortalServer &server)
     m_soap->fparsehdr = parseHeader;
     m_sendBytes = m_soap->fsend;
     m_soap->fsend = sendBytes;
-    m_soap->fget = getPage;
-    m_soap->fhead = headPage;
+    m_soap->fget = answerPage;
+    m_soap->fhead = answerPage;
 }
 
 PortalConnection &PortalConnection::of(struct soap *soap)
@@ -151,7 +144,7 @@ void PortalConnection::answerBadMessage()
 void PortalConnection::answerFailedRequest()
 {
     switch (m_soap->error) {
-    case SOAP_STOP: // a page went out from getPage or headPage
+    case SOAP_STOP: // a page went out from answerPage
         return;
     case 404:
         sendPage(m_server.site().notFoundPage(), m_method != "HEAD");
@@ -191,7 +184,7 @@ int PortalConnection::parseHeaders(struct soap *soap)
     }
     // SOAP messages are taken at the service's address only; anything else posted there is
     // not found, as it would be for a web server.
-    if (soap->status == SOAP_POST && pathOf(soap->path) != PortalServer::LoginPath)
+    if (soap->status == SOAP_POST && PortalSite::pathOf(soap->path) != PortalServer::LoginPath)
         return 404;
     return SOAP_OK;
 }
@@ -209,24 +202,15 @@ int PortalConnection::parseHeader(struct soap *soap, const char *key, const char
     return self.m_parseHeader(soap, key, value);
 }
 
-int PortalConnection::getPage(struct soap *soap)
-{
-    return answerPage(soap, "GET");
-}
-
-int PortalConnection::headPage(struct soap *soap)
-{
-    return answerPage(soap, "HEAD");
-}
-
-int PortalConnection::answerPage(struct soap *soap, const QByteArray &method)
+// GET and HEAD, whose method the request line has already given.
+int PortalConnection::answerPage(struct soap *soap)
 {
     PortalConnection &self = of(soap);
-    const PortalSite::Page page =
-        self.m_server.site().page({ method, soap->path, self.m_cookie, self.m_authorization },
-                                  QDateTime::currentSecsSinceEpoch());
+    const PortalSite::Page page = self.m_server.site().page(
+        { self.m_method, soap->path, self.m_cookie, self.m_authorization },
+        QDateTime::currentSecsSinceEpoch());
     self.m_detail = page.detail;
-    return self.sendPage(page, method == "GET");
+    return self.sendPage(page, self.m_method == "GET");
 }
 
 int PortalConnection::sendPage(const PortalSite::Page &page, bool withBody)

@@ -27,12 +27,10 @@ public:
 private:
     static int parseHeaders(struct soap *soap);
     static int parseHeader(struct soap *soap, const char *key, const char *value);
-    static int getPage(struct soap *soap);
-    static int headPage(struct soap *soap);
+    static int answerPage(struct soap *soap);
     static int sendBytes(struct soap *soap, const char *data, size_t length);
     static size_t receiveBytes(struct soap *soap, char *buffer, size_t length);
 
-    static int answerPage(struct soap *soap, const QByteArray &method);
     int sendPage(const PortalSite::Page &page, bool withBody);
     void logFailedHandshake();
     void answerFailedRequest();

@@ -127,12 +127,6 @@ QByteArray accountDetail(const QString &account)
     return "account=" + RequestLog::printable(account.toUtf8());
 }
 
-QByteArray pathOf(const QByteArray &target)
-{
-    const qsizetype mark = target.indexOf('?');
-    return mark < 0 ? target : target.left(mark);
-}
-
 } // namespace
 
 PortalSite::PortalSite(const AccountBook &accounts, const QByteArray &origin)
@@ -147,6 +141,12 @@ QByteArray PortalSite::homeAddress(const QString &account, qint64 loginTime)
     // what follows; so the ticket, whose hex digits never spell it, comes first.
     return m_origin + HomePath + "?ticket=" + m_sessions.issueTicket(account, loginTime)
         + "&ver=1&t=" + QByteArray::number(loginTime);
+}
+
+QByteArray PortalSite::pathOf(const QByteArray &target)
+{
+    const qsizetype mark = target.indexOf('?');
+    return mark < 0 ? target : target.left(mark);
 }
 
 QByteArray PortalSite::loggedTarget(const QByteArray &target)

@@ -45,6 +45,8 @@ public:
     Page page(const Request &request, qint64 now);
     Page notFoundPage() const;
 
+    // The target's path: what comes before its query.
+    static QByteArray pathOf(const QByteArray &target);
     // The target as the request log shows it: a ticket's value is left out.
     static QByteArray loggedTarget(const QByteArray &target);
 
