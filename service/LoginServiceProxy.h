@@ -81,6 +81,7 @@ private:
     void keepResolverFailureDetail();
     int faultResult() const;
     int limitResult();
+    int peerAlertResult();
     // Sets the runtime's time-outs so that none reaches past the call's deadline; false, with
     // the deadline recorded as reached, once it has passed. True outside a login call.
     bool clampToDeadline();
@@ -96,6 +97,7 @@ private:
     static size_t receiveBytes(soap *context, char *buffer, size_t length);
 
     QByteArray m_endpoint;
+    QByteArray m_caFile;
     int (*m_defaultPostHeader)(soap *, const char *, const char *);
     int (*m_defaultParseHeader)(soap *, const char *, const char *);
     SOAP_SOCKET (*m_defaultOpen)(soap *, const char *, const char *, int);
@@ -115,4 +117,5 @@ private:
     bool m_aborted = false;
     bool m_compressedReply = false;
     bool m_overTls = false;
+    const char *m_peerAlert = nullptr; // the TLS alert that ended the last read, if one did
 };

@@ -91,7 +91,8 @@ void relay(SSL *tls, int client, int backend, int wake)
 
 } // namespace
 
-TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort)
+TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort,
+                   bool requireClientCertificate)
     : m_context(std::make_unique<Context>())
     , m_backendPort(backendPort)
 {
@@ -109,6 +110,11 @@ TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, q
     BIO_free(keyText);
     if (!loaded)
         qFatal("TlsFront: the certificate or its key does not load");
+    if (requireClientCertificate) {
+        SSL_CTX_set_min_proto_version(m_context->ssl, TLS1_3_VERSION);
+        SSL_CTX_set_verify(m_context->ssl, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                           nullptr);
+    }
 
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC) != 0)
@@ -136,6 +142,12 @@ TlsFront::~TlsFront()
 QByteArray TlsFront::hostSetting() const
 {
     return "https://127.0.0.1:" + QByteArray::number(m_port);
+}
+
+QByteArrayList TlsFront::serverNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serverNames;
 }
 
 int TlsFront::connectionCount() const
@@ -187,6 +199,7 @@ void TlsFront::serve(int client)
     SSL *tls = SSL_new(m_context->ssl);
     SSL_set_fd(tls, client);
     const bool shookHands = SSL_accept(tls) == 1;
+    const QByteArray serverName(SSL_get_servername(tls, TLSEXT_NAMETYPE_host_name));
     if (shookHands) {
         const int backend = LoopbackPort::connect(m_backendPort);
         if (backend >= 0) {
@@ -201,6 +214,7 @@ void TlsFront::serve(int client)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!shookHands)
             ++m_failed;
+        m_serverNames.append(serverName);
         ++m_ended;
     }
     m_changed.notify_all();
