@@ -30,6 +30,8 @@ inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库
 inline constexpr char CredentialsFileName[] = "data.dat";
 inline constexpr char LoginBackgroundFile[] = "Res/LoginBG.bmp";
 inline constexpr char ErrorPageRelative[] = "./error";
+// Put there by the installation only (packaging/CMakeLists.txt writes it).
+inline constexpr char InstallationFile[] = "installation.ini";
 
 // Login dialog
 inline constexpr char LoginButton[] = "登 录";
@@ -60,6 +62,9 @@ inline constexpr char LoginCallFailed[] = "尝试连接服务器超时，请与�
 inline constexpr char LoginRejected[] = "未通过服务器验证，请检查帐号、密码！";
 inline constexpr char LoginError[] = "登录错误！";
 inline constexpr char VersionError[] = "版本错误";
+// A setting the login or a portal page needs cannot be used; the line that says where and why
+// follows on a line of its own. Nothing has been sent.
+inline constexpr char SettingUnusable[] = "设置有误，请与管理员联系：";
 
 // Browser window
 inline constexpr char ErrorPageMissing[] = "缺少客户端文件，请重新下载客户端";
@@ -134,4 +139,11 @@ inline constexpr char RepostButton[] = "再次提交";
 inline QString fixedText(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// The message for a setting that cannot be used: the fixed text, then the problem's line as the
+// settings give it (UTF-8).
+inline QString settingUnusableText(const QByteArray &problem)
+{
+    return fixedText(Strings::SettingUnusable) + QLatin1Char('\n') + QString::fromUtf8(problem);
 }

@@ -46,6 +46,9 @@ LoginServiceProxy &proxyOf(soap *context)
 // proxy.
 const bool g_tlsReady = (soap_ssl_init(), true);
 
+// How endpointFor writes an https endpoint.
+constexpr char kTlsOrigin[] = "https://";
+
 bool isTlsEndpoint(const char *endpoint)
 {
     return endpoint && strncasecmp(endpoint, "https:", 6) == 0;
@@ -77,10 +80,19 @@ void withoutServerName(const SSL *ssl, int where, int)
 } // namespace
 
 LoginServiceProxy::LoginServiceProxy()
-    : m_endpoint(endpointFor(Settings::loginHost()))
-    , m_caFile(Settings::caFile())
-    , m_timeouts(timeouts())
+    : m_timeouts(timeouts())
 {
+    const Settings::Setting host = Settings::loginHost();
+    m_endpoint = endpointFor(host.value);
+    if (!host.usable()) {
+        m_settingProblem = host.problem;
+        m_settingResult = SOAP_TCP_ERROR;
+    } else if (m_endpoint.contains(kTlsOrigin)) {
+        const Settings::Setting caFile = Settings::caFile();
+        m_caFile = caFile.value;
+        m_settingProblem = caFile.problem;
+        m_settingResult = SOAP_SSL_ERROR;
+    }
     soap_endpoint = m_endpoint.constData();
 
     connect_timeout = runtimeTimeout(m_timeouts.connectMs);
@@ -144,6 +156,9 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
                                              _ns1__CheckUserRegisterCode *request,
                                              _ns1__CheckUserRegisterCodeResponse &response)
 {
+    // A setting that cannot be used sends nothing anywhere, not even to the built-in host.
+    if (!m_settingProblem.isEmpty())
+        return settingProblemResult();
     m_compressedReply = false;
     m_overTls = false;
     m_replyBytes = 0;
@@ -191,6 +206,16 @@ int LoginServiceProxy::limitResult()
     *soap_faultstring(this) = soap_strdup(this, reason.c_str());
     *soap_faultdetail(this) = deadline ? "deadline of the whole call" : "reply not read";
     return deadline ? SOAP_EOF : SOAP_LENGTH;
+}
+
+int LoginServiceProxy::settingProblemResult()
+{
+    version = 2;
+    *soap_faultcode(this) = "SOAP-ENV:Sender";
+    *soap_faultstring(this) = "The setting cannot be used";
+    *soap_faultdetail(this) = m_settingProblem.constData();
+    error = m_settingResult;
+    return error;
 }
 
 // The service ended the connection with a TLS alert (a TLS 1.3 service that wants a client

@@ -825,6 +825,14 @@ void tst_LoginProxy::tlsCertificates_data()
     QTest::newRow("CA file missing")
         << address << m_serverCertificate.certificate << m_serverCertificate.key
         << QFile::encodeName(m_tlsDir.filePath(QStringLiteral("missing.pem"))) << SOAP_SSL_ERROR
+        << QByteArray("QUORVEL_CA_FILE: \"" + QFile::encodeName(m_tlsDir.path())
+                      + "/missing.pem\" does not exist");
+    QFile noCertificate(m_tlsDir.filePath(QStringLiteral("no-certificate.pem")));
+    QVERIFY(noCertificate.open(QIODevice::WriteOnly) && noCertificate.write("not PEM\n") > 0);
+    noCertificate.close();
+    QTest::newRow("CA file without a certificate")
+        << address << m_serverCertificate.certificate << m_serverCertificate.key
+        << QFile::encodeName(noCertificate.fileName()) << SOAP_SSL_ERROR
         << QByteArray("Can't read CA PEM file");
 }
 
@@ -858,7 +866,8 @@ void tst_LoginProxy::tlsCertificates()
     QVERIFY(!report.contains("secret-pw"));
     // One handshake at most, refused, and nothing after it: no request reached the service, in
     // TLS or in clear.
-    const int attempts = reason.startsWith("Can't read") ? 0 : 1;
+    const int attempts =
+        reason.startsWith("Can't read") || reason.endsWith("does not exist") ? 0 : 1;
     QVERIFY(front.waitForEnded(attempts, 5000));
     QCOMPARE(front.connectionCount(), attempts);
     QCOMPARE(front.failedHandshakes(), attempts);
