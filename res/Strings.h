@@ -26,6 +26,25 @@ inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2";
 inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。"; // string 104
 inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。"; // string 100
 
+// The command line: standard output and standard error, in English as programs answer there.
+// The program's name is the launcher's.
+inline constexpr char CommandLineHelp[] =
+    "Usage: quorvel [OPTION]... [FILE]\n"
+    "Logs in to the Corvantis subscription portal and shows the portal in a window of its own.\n"
+    "A FILE given is opened as the document.\n"
+    "\n"
+    "  -h, --help              show this help and exit\n"
+    "  -v, --version           show the version and exit\n"
+    "      --webEngineArgs ... the rest of the line goes to the browser engine\n"
+    "\n"
+    "Qt's own options (-platform, -style, -reverse, ...) are taken as well.\n"
+    "The hosts and the CA file come from the environment (QUORVEL_LOGIN_HOST,\n"
+    "QUORVEL_PORTAL_HOST, QUORVEL_CA_FILE), then ~/.config/quorvel/quorvel.conf, then\n"
+    "/etc/quorvel/quorvel.conf. See quorvel(1).\n";
+inline constexpr char CommandLineVersion[] = "quorvel %1\n"; // the version
+inline constexpr char CommandLineRefused[] =
+    "quorvel: %1\nTry 'quorvel --help' for more information.\n"; // the parser's reason
+
 // Files beside the program
 inline constexpr char CredentialsFileName[] = "data.dat";
 inline constexpr char LoginBackgroundFile[] = "Res/LoginBG.bmp";
