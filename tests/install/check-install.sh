@@ -137,7 +137,8 @@ wanted=$(
 )
 unwanted=$(comm -23 <(nm -D --defined-only "$app/Quorvel" | awk '{print $3}' | sort -u) \
                     <(sed 's/@.*//' <<<"$wanted" | sort -u) | grep -vxE '_end|_edata|__bss_start' || true)
-check "program exports nothing of its own (${unwanted:-none})" test -z "$unwanted"
+check "program exports nothing of its own${unwanted:+ (found: $(head -c 60 <<<"${unwanted//$'\n'/ }")...)}" \
+    test -z "$unwanted"
 
 # --- The installed program, run as an ordinary user ----------------------------------------------
 
@@ -152,11 +153,11 @@ home=$work/home
 mkdir -p "$home" "$work/run"
 chown "$uid:$uid" "$home" "$work/run"
 chmod 700 "$home" "$work/run"
-as_user() { # command..., as the throwaway user, with a fresh environment and the session's display
-    setpriv --reuid="$uid" --regid="$uid" --clear-groups \
-        env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="${DISPLAY:-}" \
-        DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
-}
+# The throwaway user, with a fresh environment, this X server and no session bus (the key file
+# keeps the password's key).
+as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups
+         env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" DISPLAY="${DISPLAY:-}"
+         DBUS_SESSION_BUS_ADDRESS=disabled:)
 
 # The command line, without a display for --help and --version.
 check "quorvel --help: usage, status 0" sh -c "env -u DISPLAY '$root/usr/bin/quorvel' --help | grep -q '^Usage: quorvel'"
@@ -177,24 +178,36 @@ before=$(listing)
 own=$home/.local/share/quorvel/data.dat
 window=
 
-start_quorvel() { # environment assignments...
-    as_user "$@" setsid "$root/usr/bin/quorvel" >>"$work/quorvel.log" 2>&1 &
+start_quorvel() { # environment assignments...; as the throwaway user, or as root with runner
+    # Each command execs the next: the program leads a process group of its own, with the pid.
+    "${runner[@]}" "$@" setsid "$root/usr/bin/quorvel" >>"$work/quorvel.log" 2>&1 &
     quorvel_pid=$!
     window=$(timeout 60 xdotool search --sync --onlyvisible --class '^Quorvel$' | head -n1)
-    [ -n "$window" ]
+    [ -n "$window" ] || return 1
+    # Shown is not yet taking keys: the dialog gives itself the focus once it is up.
+    for _ in $(seq 1 100); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 stop_quorvel() {
-    kill -KILL -- "-$quorvel_pid" 2>/dev/null || kill -KILL "$quorvel_pid" 2>/dev/null || true
+    kill -KILL -- "-$quorvel_pid" 2>/dev/null || true
     wait "$quorvel_pid" 2>/dev/null || true
     quorvel_pid=
+    # The windows are gone once the X server has seen the client go.
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --class '^Quorvel$' >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
 }
 click() { xdotool mousemove --sync --window "$window" "$1" "$2" click 1; }
 # The first login types the demo account and ticks the box; later ones find both remembered and
 # press Enter until the service is asked (the password fills in once the key file has opened it).
-login() {
+login() { # the data.dat the run remembers in
     local mark typed=
     mark=$(logins)
-    if [ ! -s "$own" ]; then
+    if [ ! -s "$1" ]; then
         click 124 214 && xdotool type demo && click 319 214 && xdotool type demo1234 \
             && click 486 212 && xdotool key Return && typed=yes
     fi
@@ -217,11 +230,12 @@ owned_alone() { # path, mode
 }
 
 echo "login_host=$portal" >>"$system_conf"
+runner=("${as_user[@]}")
 check "the launcher shows the login dialog" start_quorvel
 startup_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/quorvel.desktop")
 check "StartupWMClass ($startup_class) is the dialog's window class" \
     eval "xprop -id '$window' WM_CLASS | grep -q ', \"$startup_class\"\$'"
-check "the login reaches the host of the system's configuration file" login
+check "the login reaches the host of the system's configuration file" login "$own"
 check "the remembered login is the user's: ~/.local/share/quorvel/data.dat" written "$own"
 stop_quorvel
 check "data.dat holds the account, not the password in the clear" \
@@ -235,12 +249,22 @@ mkdir -p "$home/.config/quorvel"
 echo "login_host=$portal" >"$home/.config/quorvel/quorvel.conf"
 chown -R "$uid:$uid" "$home/.config"
 start_quorvel || true
-check "the login reaches the host of the user's file, over the system's" login
+check "the login reaches the host of the user's file, over the system's" login "$own"
 stop_quorvel
 
 echo "login_host=$nowhere" >"$home/.config/quorvel/quorvel.conf"
 start_quorvel QUORVEL_LOGIN_HOST="$portal" || true
-check "the login reaches the host of QUORVEL_LOGIN_HOST, over both files" login
+check "the login reaches the host of QUORVEL_LOGIN_HOST, over both files" login "$own"
+stop_quorvel
+
+# Root is no different: its own data folder, never the program's, whose folder it could write.
+root_home=$work/root-home
+mkdir -m 700 "$root_home"
+runner=(env -i PATH=/usr/bin:/bin HOME="$root_home" XDG_RUNTIME_DIR="$work/run" DISPLAY="${DISPLAY:-}"
+        DBUS_SESSION_BUS_ADDRESS=disabled: QUORVEL_LOGIN_HOST="$portal")
+start_quorvel || true
+check "as root, the login is remembered in root's own data folder" \
+    eval "login '$root_home/.local/share/quorvel/data.dat' && written '$root_home/.local/share/quorvel/data.dat'"
 stop_quorvel
 check "still nothing written under the installed folders" test "$(listing)" = "$before"
 
