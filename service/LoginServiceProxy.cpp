@@ -90,8 +90,10 @@ LoginServiceProxy::LoginServiceProxy()
     } else if (m_endpoint.contains(kTlsOrigin)) {
         const Settings::Setting caFile = Settings::caFile();
         m_caFile = caFile.value;
-        m_settingProblem = caFile.problem;
-        m_settingResult = SOAP_SSL_ERROR;
+        if (!caFile.usable()) {
+            m_settingProblem = caFile.problem;
+            m_settingResult = SOAP_SSL_ERROR;
+        }
     }
     soap_endpoint = m_endpoint.constData();
 

@@ -89,6 +89,23 @@ void relay(SSL *tls, int client, int backend, int wake)
     }
 }
 
+// Reads what the client still sends until it closes, for two seconds at most or until the front
+// is being stopped.
+void drainUntilClosed(int client, int wake)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char chunk[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd fds[2] = { { client, POLLIN, 0 }, { wake, POLLIN, 0 } };
+        if (left <= 0 || ::poll(fds, 2, int(left)) <= 0 || fds[1].revents
+            || ::recv(client, chunk, sizeof chunk, 0) <= 0)
+            return;
+    }
+}
+
 } // namespace
 
 TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort,
@@ -206,6 +223,13 @@ void TlsFront::serve(int client)
             relay(tls, client, backend, m_wakeRead);
             ::close(backend);
         }
+    }
+    if (!shookHands) {
+        // A refusing server's alert reaches the client before the connection ends, as from a
+        // server that closes politely: closing with the client's last bytes unread would reset
+        // the connection and could drop the alert still on its way.
+        ::shutdown(client, SHUT_WR);
+        drainUntilClosed(client, m_wakeRead);
     }
     ERR_clear_error();
     SSL_free(tls);

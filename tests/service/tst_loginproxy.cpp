@@ -964,8 +964,9 @@ void tst_LoginProxy::tlsAlertAfterTheHandshakeIsReported()
     qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
     qputenv("QUORVEL_CA_FILE", m_caFile);
     LoginServiceProxy proxy;
-    QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_SSL_ERROR);
+    const int result = callLogin(proxy, "", "demo", "secret-pw").result;
     const QByteArray report = faultReport(proxy);
+    QVERIFY2(result == SOAP_SSL_ERROR, report.constData());
     QVERIFY2(report.contains("\"SSL/TLS error\"\nDetail: tlsv13 alert certificate required"),
              report.constData());
     QVERIFY2(!report.contains("timed out"), report.constData());
