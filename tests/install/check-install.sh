@@ -64,6 +64,10 @@ check "system configuration file under the prefix, every key commented out" \
 check "the installed program knows it is installed, and the prefix's configuration folder" \
     grep -qx "sysconfdir=$prefix/etc" "$app/installation.ini"
 check "the build's own program folder has no such file" test ! -e "$build/bin/installation.ini"
+echo "portal_host=portal.example" >>"$prefix/etc/quorvel/quorvel.conf"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check "installing again keeps the operator's configuration file" \
+    grep -qx "portal_host=portal.example" "$prefix/etc/quorvel/quorvel.conf"
 
 # --- The Debian package ----------------------------------------------------------------------------
 
