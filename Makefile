@@ -5,7 +5,8 @@
 #            start to login dialog shown (against a bare Qt dialog, warm and cold, with the longest
 #            event-loop stall while it is up), login reply to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb
-# make package  the Debian package, build/quorvel_<version>_amd64.deb
+# make package  the Debian package, build/quorvel_<version>_amd64.deb, built by Debian's own tools
+#            (debian/, packaging/build-deb.sh) in a tree of its own
 # make test-no-xcb  the program built without xcb-xkb (its lock keys' do-nothing watcher) in
 #            build-no-xcb/, and the tests of the status bar and the frame there
 # make fuzz  the libFuzzer harnesses (tests/fuzz), built with clang in build-fuzz/, FUZZ_SECONDS
@@ -28,8 +29,8 @@ build: setup
 run: build
 	TLS=$(TLS) tools/run.sh
 
-package: build
-	cd build && cpack -G DEB
+package: setup
+	packaging/build-deb.sh build
 
 test-plain: build
 	cd build && $(CTEST)

@@ -7,12 +7,16 @@
 #include "CLogin.h"
 #include "CommandLineInfo.h"
 #include "FrameWindow.h"
+#include "Installation.h"
 #include "LoginSession.h"
 #include "PellwardDLL.h"
 #include "ProgramDirectory.h"
 #include "ResourceIds.h"
+#include "Settings.h"
 #include "SocketInit.h"
 #include "Strings.h"
+
+#include <QFile>
 
 #include <cstring>
 
@@ -25,6 +29,7 @@ int runLoginDialog(char *portalUrl)
     CLogin dlg;
     dlg.m_pszPortalUrl = portalUrl;
     dlg.m_pszAppDir = theApp.m_szAppDir;
+    dlg.m_installed = theApp.m_installed;
     return dlg.exec();
 }
 
@@ -51,6 +56,11 @@ bool CQuorvelApp::InitInstance()
 {
     ProgramDirectory::GetModuleFileName(m_szAppDir, sizeof m_szAppDir);
     ProgramDirectory::CutAfterLastSeparator(m_szAppDir);
+    // Before anything looks a setting up: the configuration files of this user and of the
+    // installation (or of /etc, run in place).
+    const Installation installation = Installation::of(QFile::decodeName(m_szAppDir));
+    m_installed = installation.isInstalled();
+    Settings::readFiles(Settings::userFile(), Settings::systemFileIn(installation.configFolder()));
 
     // The common controls need no start-up on this platform.
 

@@ -39,6 +39,7 @@ public:
 
     char m_szPortalUrl[500]; // the portal address: terminated, at most 499 bytes
     char m_szAppDir[256]; // the program's directory, ending in '/'
+    bool m_installed = false; // the program was installed, not run in place (Installation)
 
 private:
     LoginStep m_loginStep;

@@ -175,7 +175,7 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
     // The operator's own authorities (the CA file setting) count as the system's do.
     if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
         && chainsToCaFile(error.certificateChain(), error.url().host(),
-                          QFile::decodeName(Settings::caFile())))
+                          QFile::decodeName(Settings::caFile().value)))
         return true;
     return error.isOverridable()
         && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());

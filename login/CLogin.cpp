@@ -1,5 +1,6 @@
 #include "CLogin.h"
 
+#include "AfxMessageBox.h"
 #include "BitmapButton.h"
 #include "CredentialsFile.h"
 #include "DialogUnits.h"
@@ -29,6 +30,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <iostream>
 #include <system_error>
 
 namespace {
@@ -48,7 +50,13 @@ bool isDialogKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Fills a zeroed path buffer with the program directory followed by `name`, cut to fit.
+// Fills a zeroed path buffer with the path, cut to fit.
+void setFilePath(char (&buffer)[256], const QString &path)
+{
+    qstrncpy(buffer, QFile::encodeName(path).constData(), sizeof buffer);
+}
+
+// The same with the program directory followed by `name`.
 void setProgramFilePath(char (&buffer)[256], const char *appDir, const char *name)
 {
     qstrncpy(buffer, QByteArray(appDir).append(name).constData(), sizeof buffer);
@@ -174,10 +182,13 @@ bool CLogin::OnInitDialog()
     m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
 
     setProgramFilePath(m_szBackgroundPath, m_pszAppDir, Strings::LoginBackgroundFile);
-    setProgramFilePath(m_szDataPath, m_pszAppDir, Strings::CredentialsFileName);
+    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
+    setFilePath(m_szDataPath, paths.own);
 
-    const std::optional<RememberedCredentials> remembered =
+    std::optional<RememberedCredentials> remembered =
         ReadCredentialsFile(QFile::decodeName(m_szDataPath));
+    if (!remembered && !paths.fallback.isEmpty())
+        remembered = ReadCredentialsFile(paths.fallback);
     if (!remembered)
         return false;
     if (!remembered->account.isEmpty()) {
@@ -277,7 +288,9 @@ void CLogin::OnLogin()
     }
 
     const bool remember = m_btnRemember->isChecked();
-    setProgramFilePath(m_szDataPath, m_pszAppDir, Strings::CredentialsFileName);
+    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
+    prepareCredentialsFolder(paths);
+    setFilePath(m_szDataPath, paths.own);
     RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password,
                         kSealPasswordLimit);
 }
@@ -373,7 +386,13 @@ void CLogin::reject()
 
 void CLogin::openPortalPage(const char *path)
 {
-    const QByteArray address = Settings::originOf(Settings::portalHost()) + path;
+    const Settings::Setting portalHost = Settings::portalHost();
+    if (!portalHost.usable()) {
+        std::cerr << portalHost.problem.constData() << '\n';
+        AfxMessageBox(settingUnusableText(portalHost.problem));
+        return;
+    }
+    const QByteArray address = Settings::originOf(portalHost.value) + path;
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
 }
 

@@ -30,8 +30,11 @@ public:
     // The application's 500-byte portal address buffer; the worker writes the address into it.
     char *m_pszPortalUrl = nullptr;
     // The program's directory, ending in '/', as the application keeps it: the background image
-    // and the credentials file are found there.
+    // is found there, and the credentials file of a program run in place.
     const char *m_pszAppDir = "";
+    // Whether the program was installed: then each user's credentials file is their own
+    // (credentialsPaths).
+    bool m_installed = false;
 
     // What the login worker uses of the dialog; it calls them on its own thread.
     char *portalUrl() const override;

@@ -1,9 +1,12 @@
 #include "CredentialsFile.h"
 
 #include "PasswordProtection.h"
+#include "Strings.h"
+#include "UserDataFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QTemporaryFile>
 
 #include <cstdint>
@@ -56,6 +59,25 @@ void writeInOrder(std::uint64_t ticket, const QString &path, bool remember,
 }
 
 } // namespace
+
+CredentialsPaths credentialsPaths(const QByteArray &programDir, bool installed)
+{
+    const QString besideProgram =
+        QFile::decodeName(QByteArray(programDir + Strings::CredentialsFileName));
+    if (!installed)
+        return { besideProgram, QString() };
+    const QByteArray folder = UserDataFolder::path();
+    if (folder.isEmpty())
+        return { QString(), besideProgram };
+    return { QFile::decodeName(QByteArray(folder + '/' + Strings::CredentialsFileName)),
+             besideProgram, true };
+}
+
+void prepareCredentialsFolder(const CredentialsPaths &paths)
+{
+    if (paths.ownIsTheUsers)
+        UserDataFolder::makePrivate(QFile::encodeName(QFileInfo(paths.own).absolutePath()));
+}
 
 std::optional<RememberedCredentials> ReadCredentialsFile(const QString &path)
 {

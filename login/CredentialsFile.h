@@ -9,10 +9,25 @@
 #include <memory>
 #include <optional>
 
-// "data.dat" beside the program remembers the account and password of the last login request
-// made with the remember box ticked. Its text is GBK bytes: the account, CR LF, then the
+// "data.dat" remembers the account and password of the last login request made with the
+// remember box ticked. Its text is GBK bytes: the account, CR LF, then the
 // password sealed for this user as base64 (always longer than 18 bytes), with no line end.
 // Files of older versions may hold a password of up to 18 bytes in clear; it is still read.
+
+// Where the file is kept. A program run in place keeps it beside itself. An installed program
+// keeps each user's in their own data folder ($XDG_DATA_HOME/quorvel/data.dat), since its own
+// folder is the system's; a data.dat beside it (an administrator's, filled in for the users) is
+// read while the user has none of their own, and never written.
+struct CredentialsPaths
+{
+    QString own; // read, and written at each login request
+    QString fallback; // read only when own cannot be opened; empty when there is none
+    bool ownIsTheUsers = false; // own lies in the user's data folder
+};
+CredentialsPaths credentialsPaths(const QByteArray &programDir, bool installed);
+// Makes the user's data folder for own, for this user alone (0700), where own lies there and
+// it is missing. A program run in place never makes its own folder.
+void prepareCredentialsFolder(const CredentialsPaths &paths);
 
 struct RememberedCredentials
 {

@@ -69,6 +69,11 @@ void reportPortalOutsideTls(const LoginServiceProxy &proxy, const char *address)
 void exchange(LoginAttempt &attempt)
 {
     LoginServiceProxy proxy;
+    if (!proxy.settingProblem().isEmpty()) {
+        std::cerr << proxy.settingProblem().constData() << '\n';
+        attempt.showMessage(settingUnusableText(proxy.settingProblem()));
+        return;
+    }
     attempt.setProxy(&proxy);
 
     // The request points at the attempt's strings, which the call only reads.

@@ -1,6 +1,7 @@
 #include "UserKeyStore.h"
 
 #include "Strings.h"
+#include "UserDataFolder.h"
 
 #include <QByteArray>
 #include <QStringBuilder>
@@ -41,7 +42,6 @@ constexpr char kUsageAttribute[] = "usage";
 constexpr char kUsage[] = "data.dat";
 // Each key gets an id of its own, so that keeping a new key never replaces an older one.
 constexpr char kKeyIdAttribute[] = "key";
-constexpr char kKeyDirName[] = "quorvel";
 constexpr char kKeyFileName[] = "credentials.key";
 // A bus or service that is there answers these at once; only a prompt takes longer.
 constexpr int kBusCallTimeoutMs = 2000;
@@ -416,43 +416,16 @@ bool storeInSecretService(const UserKey &key, const UserKeyStore::Call &call)
 
 // --- Key file ---
 
-// $XDG_DATA_HOME, or ~/.local/share where it is unset or not an absolute path.
-QByteArray dataHome()
-{
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    if (dataHome.startsWith('/'))
-        return dataHome;
-    const QByteArray home = qgetenv("HOME");
-    if (!home.startsWith('/'))
-        return QByteArray();
-    return home + "/.local/share";
-}
-
-// Creates the missing folders of an absolute path, each one for this user only.
-bool makePrivatePath(const QByteArray &path)
-{
-    struct stat st;
-    if (stat(path.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && !makePrivatePath(path.left(slash)))
-        return false;
-    if (mkdir(path.constData(), 0700) == 0)
-        return chmod(path.constData(), 0700) == 0; // whatever the umask took away
-    return errno == EEXIST;
-}
-
 // The key file's folder, opened; -1 when it is missing (and not to be created), is a symbolic
 // link, or is not this user's.
 int openKeyDir(bool create)
 {
-    const QByteArray home = dataHome();
-    if (home.isEmpty())
+    const QByteArray path = UserDataFolder::path();
+    if (path.isEmpty())
         return -1;
-    const QByteArray path = home + '/' + kKeyDirName;
     bool created = false;
     if (create) {
-        if (!makePrivatePath(home))
+        if (!UserDataFolder::makePrivate(path.left(path.lastIndexOf('/'))))
             return -1;
         created = mkdir(path.constData(), 0700) == 0;
         if (!created && errno != EEXIST)
@@ -546,7 +519,7 @@ KeyFileOutcome readKeyFile(int dirFd, UserKey *key)
 // new key can take its place. Says so on stderr, naming only the files.
 bool setAsideKeyFile(int dirFd, const char *reason)
 {
-    const QByteArray dirPath = dataHome() + '/' + kKeyDirName;
+    const QByteArray dirPath = UserDataFolder::path();
     char asideName[sizeof kKeyFileName + 24];
     for (int n = 1; n < 100; ++n) {
         if (n == 1)

@@ -26,10 +26,31 @@ inline constexpr char SaveDocumentFailed[] = "Failed to save document.\n%1\n%2";
 inline constexpr char SocketInitFailed[] = "Windows 套接字初始化失败。"; // string 104
 inline constexpr char OleInitFailed[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。"; // string 100
 
+// The command line: standard output and standard error, in English as programs answer there.
+// The program's name is the launcher's.
+inline constexpr char CommandLineHelp[] =
+    "Usage: quorvel [OPTION]... [FILE]\n"
+    "Logs in to the Corvantis subscription portal and shows the portal in a window of its own.\n"
+    "A FILE given is opened as the document.\n"
+    "\n"
+    "  -h, --help              show this help and exit\n"
+    "  -v, --version           show the version and exit\n"
+    "      --webEngineArgs ... the rest of the line goes to the browser engine\n"
+    "\n"
+    "Qt's own options (-platform, -style, -reverse, ...) are taken as well.\n"
+    "The hosts and the CA file come from the environment (QUORVEL_LOGIN_HOST,\n"
+    "QUORVEL_PORTAL_HOST, QUORVEL_CA_FILE), then ~/.config/quorvel/quorvel.conf, then\n"
+    "/etc/quorvel/quorvel.conf. See quorvel(1).\n";
+inline constexpr char CommandLineVersion[] = "quorvel %1\n"; // the version
+inline constexpr char CommandLineRefused[] =
+    "quorvel: %1\nTry 'quorvel --help' for more information.\n"; // the parser's reason
+
 // Files beside the program
 inline constexpr char CredentialsFileName[] = "data.dat";
 inline constexpr char LoginBackgroundFile[] = "Res/LoginBG.bmp";
 inline constexpr char ErrorPageRelative[] = "./error";
+// Put there by the installation only (packaging/CMakeLists.txt writes it).
+inline constexpr char InstallationFile[] = "installation.ini";
 
 // Login dialog
 inline constexpr char LoginButton[] = "登 录";
@@ -60,6 +81,9 @@ inline constexpr char LoginCallFailed[] = "尝试连接服务器超时，请与�
 inline constexpr char LoginRejected[] = "未通过服务器验证，请检查帐号、密码！";
 inline constexpr char LoginError[] = "登录错误！";
 inline constexpr char VersionError[] = "版本错误";
+// A setting the login or a portal page needs cannot be used; the line that says where and why
+// follows on a line of its own. Nothing has been sent.
+inline constexpr char SettingUnusable[] = "设置有误，请与管理员联系：";
 
 // Browser window
 inline constexpr char ErrorPageMissing[] = "缺少客户端文件，请重新下载客户端";
@@ -134,4 +158,11 @@ inline constexpr char RepostButton[] = "再次提交";
 inline QString fixedText(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// The message for a setting that cannot be used: the fixed text, then the problem's line as the
+// settings give it (UTF-8).
+inline QString settingUnusableText(const QByteArray &problem)
+{
+    return fixedText(Strings::SettingUnusable) + QLatin1Char('\n') + QString::fromUtf8(problem);
 }

@@ -3,9 +3,11 @@
 #include "ContentLength.h"
 #include "FaultReport.h"
 #include "Settings.h"
+#include "TrustStore.h"
 
 #include <QByteArrayList>
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -44,6 +46,9 @@ LoginServiceProxy &proxyOf(soap *context)
 // proxy.
 const bool g_tlsReady = (soap_ssl_init(), true);
 
+// How endpointFor writes an https endpoint.
+constexpr char kTlsOrigin[] = "https://";
+
 bool isTlsEndpoint(const char *endpoint)
 {
     return endpoint && strncasecmp(endpoint, "https:", 6) == 0;
@@ -55,12 +60,41 @@ bool isAddressLiteral(const char *host)
     return inet_pton(AF_INET, host, address) == 1 || inet_pton(AF_INET6, host, address) == 1;
 }
 
+// The description of a TLS alert the peer sent, from the error it left; nullptr for any other.
+const char *peerAlertIn(unsigned long tlsError)
+{
+    const int reason = ERR_GET_REASON(tlsError);
+    if (ERR_GET_LIB(tlsError) != ERR_LIB_SSL || reason < SSL_AD_REASON_OFFSET
+        || reason > SSL_AD_REASON_OFFSET + 255)
+        return nullptr;
+    return ERR_reason_error_string(tlsError);
+}
+
+// Takes the server name out of a handshake about to start, before the ClientHello is written.
+void withoutServerName(const SSL *ssl, int where, int)
+{
+    if (where & SSL_CB_HANDSHAKE_START)
+        SSL_set_tlsext_host_name(const_cast<SSL *>(ssl), nullptr);
+}
+
 } // namespace
 
 LoginServiceProxy::LoginServiceProxy()
-    : m_endpoint(endpointFor(Settings::loginHost()))
-    , m_timeouts(timeouts())
+    : m_timeouts(timeouts())
 {
+    const Settings::Setting host = Settings::loginHost();
+    m_endpoint = endpointFor(host.value);
+    if (!host.usable()) {
+        m_settingProblem = host.problem;
+        m_settingResult = SOAP_TCP_ERROR;
+    } else if (m_endpoint.contains(kTlsOrigin)) {
+        const Settings::Setting caFile = Settings::caFile();
+        m_caFile = caFile.value;
+        if (!caFile.usable()) {
+            m_settingProblem = caFile.problem;
+            m_settingResult = SOAP_SSL_ERROR;
+        }
+    }
     soap_endpoint = m_endpoint.constData();
 
     connect_timeout = runtimeTimeout(m_timeouts.connectMs);
@@ -124,10 +158,14 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
                                              _ns1__CheckUserRegisterCode *request,
                                              _ns1__CheckUserRegisterCodeResponse &response)
 {
+    // A setting that cannot be used sends nothing anywhere, not even to the built-in host.
+    if (!m_settingProblem.isEmpty())
+        return settingProblemResult();
     m_compressedReply = false;
     m_overTls = false;
     m_replyBytes = 0;
     m_limit = Limit::None;
+    m_peerAlert = nullptr;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.callMs);
     const int result =
         CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
@@ -135,7 +173,9 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     if (result != SOAP_OK && m_limit == Limit::None)
         clampToDeadline();
     m_deadline.reset();
-    error = m_limit == Limit::None ? contractResult(result) : limitResult();
+    error = m_limit != Limit::None         ? limitResult()
+        : m_peerAlert && result != SOAP_OK ? peerAlertResult()
+                                           : contractResult(result);
     keepResolverFailureDetail();
     return error;
 }
@@ -168,6 +208,29 @@ int LoginServiceProxy::limitResult()
     *soap_faultstring(this) = soap_strdup(this, reason.c_str());
     *soap_faultdetail(this) = deadline ? "deadline of the whole call" : "reply not read";
     return deadline ? SOAP_EOF : SOAP_LENGTH;
+}
+
+int LoginServiceProxy::settingProblemResult()
+{
+    version = 2;
+    *soap_faultcode(this) = "SOAP-ENV:Sender";
+    *soap_faultstring(this) = "The setting cannot be used";
+    *soap_faultdetail(this) = m_settingProblem.constData();
+    error = m_settingResult;
+    return error;
+}
+
+// The service ended the connection with a TLS alert (a TLS 1.3 service that wants a client
+// certificate says so only after the handshake, as the reply is read): the report names the
+// alert, where the runtime would see an interrupted transfer.
+int LoginServiceProxy::peerAlertResult()
+{
+    if (version == 0)
+        version = 2;
+    *soap_faultcode(this) = "SOAP-ENV:Sender";
+    *soap_faultstring(this) = "SSL/TLS error";
+    *soap_faultdetail(this) = m_peerAlert;
+    return SOAP_SSL_ERROR;
 }
 
 bool LoginServiceProxy::clampToDeadline()
@@ -333,19 +396,24 @@ SOAP_SOCKET LoginServiceProxy::openConnection(soap *context, const char *endpoin
 }
 
 // TLS 1.2 or newer; the server's certificate must chain to the system's store or to the CA file
-// setting, and name the host (OpenSSL's own check, before the runtime's looser one). A
-// certificate that does not verify fails the handshake, and with it the call.
+// setting (TrustStore), and name the host (OpenSSL's own check, before the runtime's looser one).
+// A certificate that does not verify fails the handshake, and with it the call.
 bool LoginServiceProxy::prepareTls(soap *context, const char *host)
 {
     if (!context->ctx) {
-        const QByteArray caFile = Settings::caFile();
-        if (soap_ssl_client_context(
-                context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
-                nullptr, nullptr, caFile.isEmpty() ? nullptr : caFile.constData(), nullptr, nullptr)
-            != SOAP_OK) {
+        if (soap_ssl_client_context(context,
+                                    SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_TLSv1_2
+                                        | SOAP_TLSv1_3 | SOAP_SSL_NO_DEFAULT_CA_PATH,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr)
+                != SOAP_OK
+            || !TrustStore::trustIn(context->ctx, proxyOf(context).m_caFile)) {
+            const bool contextMade = context->error == SOAP_OK;
             // Half set up, it would verify nothing: the next connection starts over.
             SSL_CTX_free(context->ctx);
             context->ctx = nullptr;
+            if (contextMade)
+                soap_set_sender_error(context, "SSL/TLS error", "Can't read CA PEM file",
+                                      SOAP_SSL_ERROR);
             context->error = SOAP_SSL_ERROR;
             return false;
         }
@@ -353,15 +421,18 @@ bool LoginServiceProxy::prepareTls(soap *context, const char *host)
     // Each connection's TLS state takes these from the context as it is made.
     X509_VERIFY_PARAM *check = SSL_CTX_get0_param(context->ctx);
     X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    const bool named = isAddressLiteral(host) ? X509_VERIFY_PARAM_set1_host(check, nullptr, 0) == 1
+    const bool literal = isAddressLiteral(host);
+    const bool named = literal ? X509_VERIFY_PARAM_set1_host(check, nullptr, 0) == 1
             && X509_VERIFY_PARAM_set1_ip_asc(check, host) == 1
-                                              : X509_VERIFY_PARAM_set1_ip(check, nullptr, 0) == 1
+                               : X509_VERIFY_PARAM_set1_ip(check, nullptr, 0) == 1
             && X509_VERIFY_PARAM_set1_host(check, host, 0) == 1;
     if (!named) {
         soap_set_sender_error(context, "SSL/TLS error", "cannot set the host name to verify",
                               SOAP_SSL_ERROR);
         return false;
     }
+    // The runtime names every host in the handshake; an address is no server name (RFC 6066).
+    SSL_CTX_set_info_callback(context->ctx, literal ? withoutServerName : nullptr);
     return true;
 }
 
@@ -389,7 +460,12 @@ size_t LoginServiceProxy::receiveBytes(soap *context, char *buffer, size_t lengt
     LoginServiceProxy &proxy = proxyOf(context);
     if (proxy.m_limit != Limit::None || !proxy.clampToDeadline())
         return 0;
+    // Only what this read leaves in the thread's TLS error queue counts below.
+    if (context->ssl)
+        ERR_clear_error();
     const size_t received = proxy.m_defaultReceive(context, buffer, length);
+    if (received == 0 && context->ssl)
+        proxy.m_peerAlert = peerAlertIn(ERR_peek_last_error());
     proxy.m_replyBytes += received;
     if (proxy.m_replyBytes > kMaxReplyBytes) {
         proxy.m_limit = Limit::ReplySize;

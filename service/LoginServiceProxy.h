@@ -23,7 +23,7 @@ struct LoginServiceTimeouts
 };
 
 // The login service's proxy with the settings of a login call, all kept here: the endpoint
-// built from the login host setting, the time-outs, no SIGPIPE on a dropped connection, TLS for
+// built from the login host setting (read when the proxy is made, with the CA file setting), the time-outs, no SIGPIPE on a dropped connection, TLS for
 // an https endpoint, the request's wire form (Content-Type without an action parameter, no
 // Accept-Encoding), and the limits on what a reply may cost: the whole call's deadline and the
 // reply's size. Both are kept in the connection's own callbacks (open, send, receive), which
@@ -44,6 +44,10 @@ public:
     // "https://"): one URL of the login service per host; blank-separated hosts give a
     // blank-separated list, tried in order.
     static QByteArray endpointFor(const QByteArray &hostSetting);
+
+    // Why a setting the call needs (the login host, and for TLS the CA file) cannot be used,
+    // "where: why"; empty when they can. Then a call sends nothing and fails at once.
+    const QByteArray &settingProblem() const { return m_settingProblem; }
 
     // Whether the last call's connection went over TLS.
     bool wentOverTls() const { return m_overTls; }
@@ -81,6 +85,8 @@ private:
     void keepResolverFailureDetail();
     int faultResult() const;
     int limitResult();
+    int peerAlertResult();
+    int settingProblemResult();
     // Sets the runtime's time-outs so that none reaches past the call's deadline; false, with
     // the deadline recorded as reached, once it has passed. True outside a login call.
     bool clampToDeadline();
@@ -96,6 +102,9 @@ private:
     static size_t receiveBytes(soap *context, char *buffer, size_t length);
 
     QByteArray m_endpoint;
+    QByteArray m_caFile;
+    QByteArray m_settingProblem;
+    int m_settingResult = SOAP_OK;
     int (*m_defaultPostHeader)(soap *, const char *, const char *);
     int (*m_defaultParseHeader)(soap *, const char *, const char *);
     SOAP_SOCKET (*m_defaultOpen)(soap *, const char *, const char *, int);
@@ -115,4 +124,5 @@ private:
     bool m_aborted = false;
     bool m_compressedReply = false;
     bool m_overTls = false;
+    const char *m_peerAlert = nullptr; // the TLS alert that ended the last read, if one did
 };

@@ -81,12 +81,14 @@ private slots:
     void rejectedInput();
     void credentialsFileWritten_data();
     void credentialsFileWritten();
+    void installedProgramKeepsEachUsersFile();
     void successEndsWithIdOk();
     void failureShowsItsTextAndAllowsAnotherAttempt_data();
     void failureShowsItsTextAndAllowsAnotherAttempt();
     void keysThatDismissTheMessageDoNotAct();
     void webPages_data();
     void webPages();
+    void unusablePortalHostOpensNothing();
 
 private:
     void setProgramDirectory(const QString &path);
@@ -725,6 +727,52 @@ void tst_CLogin::credentialsFileWritten()
     QVERIFY(control<QCheckBox>(next, "remember")->isChecked());
 }
 
+// Installed, the program's folder is not the user's: each user's file is in their own data
+// folder, made for them alone; an administrator's data.dat beside the program is read only while
+// the user has none, and never written.
+void tst_CLogin::installedProgramKeepsEachUsersFile()
+{
+    writeDataFile("admin-filled\r\nadminpw");
+    const QString folder = m_userDirs.dataHome() + QStringLiteral("/quorvel");
+    const QString own = folder + QStringLiteral("/data.dat");
+    // Made afresh by this test (the key file of earlier ones goes with it: a new key is made).
+    QVERIFY(QDir(folder).removeRecursively());
+    m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
+    const auto loginOnce = [&](bool ticked) {
+        CLogin dlg;
+        dlg.m_installed = true;
+        if (!start(dlg))
+            return QStringLiteral("(not shown)");
+        const QString shown = control<QLineEdit>(dlg, "account")->text();
+        fill(dlg, QStringLiteral("测试"), QStringLiteral("pw-1234"));
+        control<QCheckBox>(dlg, "remember")->setChecked(ticked);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
+        if (!finished.wait(10000))
+            return QStringLiteral("(no login)");
+        return shown;
+    };
+
+    // Unticked at once: the user's own file, empty, in a folder made for them alone.
+    QCOMPARE(loginOnce(false), QStringLiteral("admin-filled"));
+    QTRY_VERIFY(QFileInfo::exists(own));
+    QCOMPARE(QFileInfo(own).size(), 0);
+    QCOMPARE(QFileInfo(folder).permissions() & 0x0777, QFileDevice::Permissions(0x0700));
+    QCOMPARE(QFileInfo(own).permissions() & 0x0777, QFileDevice::Permissions(0x0600));
+
+    // The user now has a file of their own: the administrator's is not read any more.
+    QCOMPARE(loginOnce(true), QString());
+    QTRY_VERIFY(ReadCredentialsFile(own).value_or(RememberedCredentials()).sealedPassword.size()
+                > 18);
+    QCOMPARE(ReadCredentialsFile(own)->account, QByteArray("\xB2\xE2\xCA\xD4"));
+    QCOMPARE(loginOnce(false), QStringLiteral("测试"));
+    QTRY_COMPARE(QFileInfo(own).size(), 0);
+
+    QCOMPARE(dataFile(), QByteArray("admin-filled\r\nadminpw"));
+    QCOMPARE(QDir(m_programDir->path()).entryList(QDir::Files),
+             QStringList { QStringLiteral("data.dat") });
+}
+
 void tst_CLogin::successEndsWithIdOk()
 {
     m_peer->setAnswer(ScriptedPeer::reply(kSuccessReply));
@@ -874,6 +922,26 @@ void tst_CLogin::webPages()
     QCOMPARE(m_browser.urls.last(), QUrl(address));
     QVERIFY(dlg.isVisible());
     QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
+}
+
+// A portal host that cannot be used says so, and opens no page anywhere.
+void tst_CLogin::unusablePortalHostOpensNothing()
+{
+    qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080/path");
+    const auto restoreHost =
+        qScopeGuard([] { qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080"); });
+    QString said;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        said = box->text();
+        box->accept();
+    });
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    QTest::mouseClick(control<QWidget>(dlg, "forgotPassword"), Qt::LeftButton);
+    QCOMPARE(said,
+             settingUnusableText("QUORVEL_PORTAL_HOST: \"portal.test:8080/path\" is not a host "
+                                 "(host, host:port, or either after https:// or http://)"));
+    QCOMPARE(m_browser.urls, QList<QUrl>());
 }
 
 QTEST_MAIN(tst_CLogin)

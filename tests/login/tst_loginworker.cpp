@@ -117,6 +117,8 @@ private slots:
     void guardStaysTakenWhileTheMessageIsUp();
     void overTls_data();
     void overTls();
+    void unusableSettingSendsNothing_data();
+    void unusableSettingSendsNothing();
 
     void abandonDuringASilentCall();
     void abandonWhileTheMessageIsUp();
@@ -417,6 +419,47 @@ void tst_LoginWorker::overTls()
     QVERIFY2(report.contains(written), report.constData());
     QVERIFY(!report.contains("portal.example.com") && !report.contains("s3cr"));
     QCOMPARE(peer.connectionCount(), trusted ? 1 : 0);
+}
+
+void tst_LoginWorker::unusableSettingSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("host"); // %p: the listening peer's port
+    QTest::addColumn<QByteArray>("caFile");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("a path after the host")
+        << QByteArray("127.0.0.1:%p/Services") << QByteArray()
+        << QByteArray("QUORVEL_LOGIN_HOST: \"127.0.0.1:%p/Services\" is not a host (host, "
+                      "host:port, or either after https:// or http://)");
+    QTest::newRow("CA file missing for TLS")
+        << QByteArray("https://127.0.0.1:%p") << QByteArray("/nonexistent/ca.pem")
+        << QByteArray("QUORVEL_CA_FILE: \"/nonexistent/ca.pem\" does not exist");
+}
+
+// A setting that cannot be used is said in the message and on standard error; nothing reaches
+// the service, though it listens where the setting points.
+void tst_LoginWorker::unusableSettingSendsNothing()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, caFile);
+    QFETCH(QByteArray, problem);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://x/?ver=1")));
+    const QByteArray port = QByteArray::number(peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", host.replace("%p", port));
+    if (!caFile.isEmpty())
+        qputenv("QUORVEL_CA_FILE", caFile);
+    const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
+    problem.replace("%p", port);
+    auto record = std::make_shared<DialogRecord>();
+    FakeDialog dialog(record, true);
+
+    const QByteArray report = runWorker(dialog);
+
+    QCOMPARE(record->messages, QStringList { settingUnusableText(problem) });
+    QCOMPARE(report, problem + '\n');
+    QCOMPARE(record->posted, 0);
+    QVERIFY(LoginSession::instance().m_inFlight.TryLock());
+    QTest::qWait(100);
+    QCOMPARE(peer.connectionCount(), 0);
 }
 
 void tst_LoginWorker::abandonDuringASilentCall()

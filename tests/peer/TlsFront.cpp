@@ -89,9 +89,27 @@ void relay(SSL *tls, int client, int backend, int wake)
     }
 }
 
+// Reads what the client still sends until it closes, for two seconds at most or until the front
+// is being stopped.
+void drainUntilClosed(int client, int wake)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char chunk[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd fds[2] = { { client, POLLIN, 0 }, { wake, POLLIN, 0 } };
+        if (left <= 0 || ::poll(fds, 2, int(left)) <= 0 || fds[1].revents
+            || ::recv(client, chunk, sizeof chunk, 0) <= 0)
+            return;
+    }
+}
+
 } // namespace
 
-TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort)
+TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort,
+                   bool requireClientCertificate)
     : m_context(std::make_unique<Context>())
     , m_backendPort(backendPort)
 {
@@ -109,6 +127,11 @@ TlsFront::TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, q
     BIO_free(keyText);
     if (!loaded)
         qFatal("TlsFront: the certificate or its key does not load");
+    if (requireClientCertificate) {
+        SSL_CTX_set_min_proto_version(m_context->ssl, TLS1_3_VERSION);
+        SSL_CTX_set_verify(m_context->ssl, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                           nullptr);
+    }
 
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC) != 0)
@@ -136,6 +159,12 @@ TlsFront::~TlsFront()
 QByteArray TlsFront::hostSetting() const
 {
     return "https://127.0.0.1:" + QByteArray::number(m_port);
+}
+
+QByteArrayList TlsFront::serverNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serverNames;
 }
 
 int TlsFront::connectionCount() const
@@ -187,12 +216,20 @@ void TlsFront::serve(int client)
     SSL *tls = SSL_new(m_context->ssl);
     SSL_set_fd(tls, client);
     const bool shookHands = SSL_accept(tls) == 1;
+    const QByteArray serverName(SSL_get_servername(tls, TLSEXT_NAMETYPE_host_name));
     if (shookHands) {
         const int backend = LoopbackPort::connect(m_backendPort);
         if (backend >= 0) {
             relay(tls, client, backend, m_wakeRead);
             ::close(backend);
         }
+    }
+    if (!shookHands) {
+        // A refusing server's alert reaches the client before the connection ends, as from a
+        // server that closes politely: closing with the client's last bytes unread would reset
+        // the connection and could drop the alert still on its way.
+        ::shutdown(client, SHUT_WR);
+        drainUntilClosed(client, m_wakeRead);
     }
     ERR_clear_error();
     SSL_free(tls);
@@ -201,6 +238,7 @@ void TlsFront::serve(int client)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!shookHands)
             ++m_failed;
+        m_serverNames.append(serverName);
         ++m_ended;
     }
     m_changed.notify_all();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <condition_variable>
 #include <memory>
@@ -16,7 +17,10 @@
 class TlsFront
 {
 public:
-    TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort);
+    // requireClientCertificate: TLS 1.3 only, and a client without a certificate is refused,
+    // which TLS 1.3 tells the client with alert 116 (certificate required) after the handshake.
+    TlsFront(const QByteArray &certificatePem, const QByteArray &keyPem, quint16 backendPort,
+             bool requireClientCertificate = false);
     ~TlsFront();
     TlsFront(const TlsFront &) = delete;
     TlsFront &operator=(const TlsFront &) = delete;
@@ -30,6 +34,9 @@ public:
     int failedHandshakes() const;
     // Waits until count connections have ended; false after timeoutMs without.
     bool waitForEnded(int count, int timeoutMs) const;
+    // The server name (SNI) each ended connection's ClientHello carried, in the order they
+    // ended; an empty entry for a ClientHello without one.
+    QByteArrayList serverNames() const;
 
 private:
     void acceptLoop();
@@ -48,6 +55,7 @@ private:
     int m_connections = 0;
     int m_failed = 0;
     int m_ended = 0;
+    QByteArrayList m_serverNames;
     std::thread m_acceptor;
     std::vector<std::thread> m_servers;
 };

@@ -64,6 +64,10 @@ private slots:
     void tlsSystemStoreAndCaFileTogether_data();
     void tlsSystemStoreAndCaFileTogether();
     void tlsHandshakeKeepsTheTimeLimits();
+    void tlsServerNameOnlyForHostNames_data();
+    void tlsServerNameOnlyForHostNames();
+    void tlsAlertAfterTheHandshakeIsReported();
+    void tlsStoreIsReadOnceUntilItsSourceChanges();
 
 private:
     LoginServiceTimeouts m_defaultTimeouts;
@@ -821,6 +825,14 @@ void tst_LoginProxy::tlsCertificates_data()
     QTest::newRow("CA file missing")
         << address << m_serverCertificate.certificate << m_serverCertificate.key
         << QFile::encodeName(m_tlsDir.filePath(QStringLiteral("missing.pem"))) << SOAP_SSL_ERROR
+        << QByteArray("QUORVEL_CA_FILE: \"" + QFile::encodeName(m_tlsDir.path())
+                      + "/missing.pem\" does not exist");
+    QFile noCertificate(m_tlsDir.filePath(QStringLiteral("no-certificate.pem")));
+    QVERIFY(noCertificate.open(QIODevice::WriteOnly) && noCertificate.write("not PEM\n") > 0);
+    noCertificate.close();
+    QTest::newRow("CA file without a certificate")
+        << address << m_serverCertificate.certificate << m_serverCertificate.key
+        << QFile::encodeName(noCertificate.fileName()) << SOAP_SSL_ERROR
         << QByteArray("Can't read CA PEM file");
 }
 
@@ -854,7 +866,8 @@ void tst_LoginProxy::tlsCertificates()
     QVERIFY(!report.contains("secret-pw"));
     // One handshake at most, refused, and nothing after it: no request reached the service, in
     // TLS or in clear.
-    const int attempts = reason.startsWith("Can't read") ? 0 : 1;
+    const int attempts =
+        reason.startsWith("Can't read") || reason.endsWith("does not exist") ? 0 : 1;
     QVERIFY(front.waitForEnded(attempts, 5000));
     QCOMPARE(front.connectionCount(), attempts);
     QCOMPARE(front.failedHandshakes(), attempts);
@@ -913,6 +926,102 @@ void tst_LoginProxy::tlsHandshakeKeepsTheTimeLimits()
     QVERIFY(peer.waitForIdle(5000));
     for (const QByteArray &bytes : peer.requests())
         QVERIFY(!bytes.contains("POST") && !bytes.contains("secret-pw"));
+}
+
+// An address is no server name (RFC 6066): the ClientHello names a host only for a host name.
+void tst_LoginProxy::tlsServerNameOnlyForHostNames_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("serverName");
+    QTest::newRow("host name") << QByteArray("localhost") << QByteArray("localhost");
+    QTest::newRow("IPv4 address") << QByteArray("127.0.0.1") << QByteArray();
+}
+
+void tst_LoginProxy::tlsServerNameOnlyForHostNames()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, serverName);
+    if (host == "localhost" && !namesLoopback(host.constData()))
+        QSKIP("no name for the loopback address on this machine (no localhost in /etc/hosts)");
+    const CertificateAuthority::Issued both =
+        m_authority.issue("localhost", { "DNS:localhost", "IP:127.0.0.1" }, -3600, 86400);
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    TlsFront front(both.certificate, both.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", "https://" + host + ':' + QByteArray::number(front.port()));
+    qputenv("QUORVEL_CA_FILE", m_caFile);
+    LoginServiceProxy proxy;
+    QVERIFY2(callLogin(proxy, "", "demo", "pw").result == SOAP_OK, faultReport(proxy).constData());
+    QVERIFY(front.waitForEnded(1, 5000));
+    QCOMPARE(front.serverNames(), QByteArrayList { serverName });
+}
+
+// A TLS 1.3 service that wants a client certificate refuses it only after the client's side of
+// the handshake is done, with alert 116, as the reply is read: the report names the alert.
+void tst_LoginProxy::tlsAlertAfterTheHandshakeIsReported()
+{
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+    TlsFront front(m_serverCertificate.certificate, m_serverCertificate.key, peer.port(), true);
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    qputenv("QUORVEL_CA_FILE", m_caFile);
+    LoginServiceProxy proxy;
+    const int result = callLogin(proxy, "", "demo", "secret-pw").result;
+    const QByteArray report = faultReport(proxy);
+    QVERIFY2(result == SOAP_SSL_ERROR, report.constData());
+    QVERIFY2(report.contains("\"SSL/TLS error\"\nDetail: tlsv13 alert certificate required"),
+             report.constData());
+    QVERIFY2(!report.contains("timed out"), report.constData());
+    QVERIFY(front.waitForEnded(1, 5000));
+    QCOMPARE(front.failedHandshakes(), 1);
+    QCOMPARE(peer.connectionCount(), 0);
+}
+
+// The system's store is read once: a later login trusts it after its file has gone. A CA file
+// that is rewritten is read again.
+void tst_LoginProxy::tlsStoreIsReadOnceUntilItsSourceChanges()
+{
+    const CertificateAuthority system = CertificateAuthority::create("Quorvel tests kept store");
+    const QString storePath = m_tlsDir.filePath(QStringLiteral("kept-system.pem"));
+    QFile store(storePath);
+    QVERIFY(store.open(QIODevice::WriteOnly) && store.write(system.certificatePem()) > 0);
+    store.close();
+    const QByteArray previousStore = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", QFile::encodeName(storePath));
+    const auto restore = qScopeGuard([&] {
+        if (previousStore.isNull())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", previousStore);
+    });
+    const QString caPath = m_tlsDir.filePath(QStringLiteral("rewritten-ca.pem"));
+    const auto writeCaFile = [&](const CertificateAuthority &authority) {
+        QFile caFile(caPath);
+        return caFile.open(QIODevice::WriteOnly) && caFile.write(authority.certificatePem()) > 0;
+    };
+    QVERIFY(writeCaFile(m_authority));
+    qputenv("QUORVEL_CA_FILE", QFile::encodeName(caPath));
+    const auto loginTo = [](const CertificateAuthority::Issued &server) {
+        ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
+        TlsFront front(server.certificate, server.key, peer.port());
+        qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+        LoginServiceProxy proxy;
+        const int result = callLogin(proxy, "", "demo", "pw").result;
+        if (result != SOAP_OK)
+            qWarning("%s", faultReport(proxy).constData());
+        return result;
+    };
+
+    const CertificateAuthority::Issued bySystem =
+        system.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
+    QCOMPARE(loginTo(bySystem), SOAP_OK);
+    QVERIFY(QFile::remove(storePath));
+    QCOMPARE(loginTo(bySystem), SOAP_OK);
+
+    const CertificateAuthority other = CertificateAuthority::create("Quorvel tests other CA");
+    const CertificateAuthority::Issued byOther =
+        other.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
+    QCOMPARE(loginTo(byOther), SOAP_SSL_ERROR);
+    QVERIFY(writeCaFile(other));
+    QCOMPARE(loginTo(byOther), SOAP_OK);
 }
 
 QTEST_GUILESS_MAIN(tst_LoginProxy)

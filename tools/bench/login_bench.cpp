@@ -5,14 +5,21 @@
 // Then the reader's cost of hostile replies: CPU time of one call against an attribute bomb (one
 // response element with as many attributes as fit), at the reply size limit and far above it;
 // the target is under a second each.
+// Last, logins over TLS (a TLS front with a certificate of the bench's own authority, named by
+// the CA file setting): the first, which reads the system's store, and the median of the later
+// ones, which use the store the process keeps.
 //
 // Usage: login_bench [exchanges]   (default 2000)
 
+#include "CertificateAuthority.h"
 #include "LoginServiceProxy.h"
 #include "LoopbackPort.h"
 #include "ReplyText.h"
 #include "ScriptedPeer.h"
 #include "Statistics.h"
+#include "TlsFront.h"
+
+#include <QTemporaryDir>
 
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -120,6 +127,42 @@ void hostileReplyCost()
     }
 }
 
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool tlsExchanges(int exchanges)
+{
+    const CertificateAuthority authority = CertificateAuthority::create("login_bench CA");
+    const CertificateAuthority::Issued server =
+        authority.issue("127.0.0.1", { "IP:127.0.0.1" }, -3600, 86400);
+    QTemporaryDir folder;
+    QFile caFile(folder.filePath(QStringLiteral("ca.pem")));
+    if (!caFile.open(QIODevice::WriteOnly) || caFile.write(authority.certificatePem()) <= 0)
+        return false;
+    caFile.close();
+    ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("http://portal.example.com/?ver=1")));
+    TlsFront front(server.certificate, server.key, peer.port());
+    qputenv("QUORVEL_LOGIN_HOST", front.hostSetting());
+    qputenv("QUORVEL_CA_FILE", QFile::encodeName(caFile.fileName()));
+    Clock::time_point start = Clock::now();
+    if (!proxyExchange())
+        return false;
+    const double first = millisecondsSince(start);
+    std::vector<double> times;
+    for (int i = 0; i < exchanges; ++i) {
+        start = Clock::now();
+        if (!proxyExchange())
+            return false;
+        times.push_back(millisecondsSince(start));
+    }
+    std::printf("logins over TLS: first %.1f ms, median of %d later ones %.1f ms\n", first,
+                exchanges, median(times));
+    qunsetenv("QUORVEL_CA_FILE");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,5 +210,9 @@ int main(int argc, char **argv)
     std::printf("plain socket median: %8.1f us\n", plain);
     std::printf("ratio:               %8.2f (target at most 1.50)\n", proxy / plain);
     hostileReplyCost();
+    if (!tlsExchanges(std::max(1, exchanges / 20))) {
+        std::fprintf(stderr, "login_bench: a login over TLS failed\n");
+        return 1;
+    }
     return 0;
 }
