@@ -53,7 +53,7 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
         // their first frame: they draw in software, and so does the engine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
+                QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
     }
     CQuorvelView::SetPortalUrlSource(settings.portalUrl);
     // Lives as long as the process: the engine is not taken down before the program ends.
