@@ -1,5 +1,6 @@
 #include "CQuorvelApp.h"
 #include "FontSetup.h"
+#include "GraphicsShareContext.h"
 #include "QtTranslations.h"
 #include "SessionBus.h"
 
@@ -10,12 +11,14 @@
 // start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
-    // Both under way while the application object comes up.
+    // The fonts load while the application object comes up.
     FontSetup fonts;
-    // Settled before anything uses the bus.
+    // Asked meanwhile and settled before the application object, the first to use the bus.
     SessionBus sessionBus(250);
-    QApplication application(argc, argv);
+    GraphicsShareContext::beforeApplication();
     sessionBus.settle();
+    QApplication application(argc, argv);
+    sessionBus.connectInBackground();
     installChineseQtTexts(application);
 
     theApp.InitApplication();

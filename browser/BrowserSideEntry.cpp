@@ -7,9 +7,27 @@
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QWebEngineProfile>
 #include <QtGlobal>
 
 namespace {
+
+// Plain warnings (qWarning's, of no category) are off for as long as it lives.
+class PlainWarningsOff
+{
+public:
+    PlainWarningsOff()
+        : m_wereOn(QLoggingCategory::defaultCategory()->isWarningEnabled())
+    {
+        QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, false);
+    }
+    ~PlainWarningsOff() { QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, m_wereOn); }
+    PlainWarningsOff(const PlainWarningsOff &) = delete;
+    PlainWarningsOff &operator=(const PlainWarningsOff &) = delete;
+
+private:
+    const bool m_wereOn;
+};
 
 class BrowserSideImpl : public BrowserSide
 {
@@ -54,6 +72,11 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
+        // The engine's context comes up with the default profile. As it does, Qt 6.8's engine
+        // looks for a graphics card to tune Chromium for, through OpenGL and Vulkan, and says in
+        // eight warnings that it found none: software drawing, as chosen here.
+        const PlainWarningsOff quiet;
+        QWebEngineProfile::defaultProfile();
     }
     CQuorvelView::SetPortalUrlSource(settings.portalUrl);
     // Lives as long as the process: the engine is not taken down before the program ends.

@@ -40,7 +40,9 @@ check "no demo portal installed" test ! -e "$app/quorvel-demo-portal"
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/quorvel_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n libgsoap-2.8.124; do
+# gSOAP's runtime is named for its version: the one of this release that the build linked.
+gsoap=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' 'libgsoap-2.*' 2>/dev/null | awk '$1 == "installed" { print $2; exit }')
+for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n "${gsoap:-libgsoap}"; do
     check "package depends on $package" grep -q "\b$package\b" <<<"$depends"
 done
 contents=$(dpkg-deb -c "$deb")
