@@ -8,8 +8,11 @@
 // GraphicsShareContext_early.cpp), where Qt's private headers are not there.
 namespace GraphicsShareContext {
 
-// Before the application object is made: asks Qt for the context where it is made at the start.
+// Just before and just after the application object is made: where the context is made at the
+// start, asks Qt for it, and keeps Qt's plain warnings off meanwhile (without OpenGL, Qt says it
+// could not make one; the views then draw in software, as they would with the late context).
 void beforeApplication();
+void afterApplication();
 
 // Whether the loader still has a context to make: the window system offers OpenGL and there is
 // none yet (user-interface thread).

@@ -1,7 +1,14 @@
 #include "GraphicsShareContext.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
+
+namespace {
+
+bool g_warningsWereOn = true;
+
+} // namespace
 
 // Qt makes the context, and owns it, when the application object comes up (an empty one where
 // the window system offers no OpenGL): the driver loads before the login dialog shows.
@@ -10,6 +17,13 @@ namespace GraphicsShareContext {
 void beforeApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    g_warningsWereOn = QLoggingCategory::defaultCategory()->isWarningEnabled();
+    QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, false);
+}
+
+void afterApplication()
+{
+    QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, g_warningsWereOn);
 }
 
 bool toBeMade()

@@ -42,6 +42,8 @@ namespace GraphicsShareContext {
 
 void beforeApplication() { }
 
+void afterApplication() { }
+
 bool toBeMade()
 {
     // One there already: the engine's library was linked into the program (a test's), or the

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     GraphicsShareContext::beforeApplication();
     sessionBus.settle();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     sessionBus.connectInBackground();
     installChineseQtTexts(application);
 

@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
 {
     GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     const QString how = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("button");
 
     QTimer::singleShot(0, requestLogin);

@@ -83,6 +83,7 @@ int main(int argc, char *argv[])
 {
     GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     theApp.InitApplication();
 
     QStringList out;

@@ -115,6 +115,7 @@ int main(int argc, char *argv[])
 {
     GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     tst_BrowserEngineStartup test;
     return QTest::qExec(&test, argc, argv);
 }
