@@ -72,9 +72,12 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
+    }
+    {
         // The engine's context comes up with the default profile. As it does, Qt 6.8's engine
-        // looks for a graphics card to tune Chromium for, through OpenGL and Vulkan, and says in
-        // eight warnings that it found none: software drawing, as chosen here.
+        // looks for a graphics card to tune Chromium for, through OpenGL, then Vulkan, and warns
+        // when it finds none it knows: always so without OpenGL (eight warnings), and with a
+        // driver it does not name (Mesa's softpipe). It draws all the same.
         const PlainWarningsOff quiet;
         QWebEngineProfile::defaultProfile();
     }
