@@ -87,6 +87,7 @@ void BrowserSideLoader::load()
     // the worker asks), and the share context first, so that the engine finds it when its
     // library comes in.
     const bool toBeMade = GraphicsShareContext::toBeMade();
+    GraphicsShareContext::standIn();
     g_previousHandler = qInstallMessageHandler(dropChosenNotes);
     m_notesFiltered = true;
     m_worker.reset(QThread::create([this, toBeMade] {
@@ -94,7 +95,6 @@ void BrowserSideLoader::load()
             GraphicsShareContext::create();
         else
             m_contextOnThisThread = toBeMade;
-        GraphicsShareContext::standIn();
         const std::set<std::string> before = EnginePrefetch::mappedFiles();
         m_entry = loadBrowserLibrary(m_folder, m_error);
         if (m_entry)

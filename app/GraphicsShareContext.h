@@ -23,10 +23,10 @@ bool creatableOffThread();
 // Makes the context on the calling thread and makes it the application's share context. A
 // context made off the user-interface thread is handed to it.
 void create();
-// Any thread, before the browser library is loaded: leaves a share context in place for the
-// engine to find. Qt 6.8's engine, loaded off the user-interface thread, stops the program
-// when there is none; an empty one stands in until create() (for good without OpenGL, as the
-// engine itself would leave it), which the engine takes as none to draw with.
+// User-interface thread, before the browser library is loaded: leaves a share context in place
+// for the engine to find. Qt 6.8's engine, loaded off the user-interface thread, stops the
+// program when there is none; an empty one stands in until create() (for good without OpenGL,
+// as the engine itself would leave it), which the engine takes as none to draw with.
 void standIn();
 // Whether the application has a valid share context (user-interface thread, once the library
 // has been loaded): without one the views composite in software.

@@ -8,26 +8,19 @@
 
 namespace {
 
-// Ours, once made: the share context, or the empty one standing in for it.
+// Ours, once made: the share context, and the empty one standing in for it until then.
 QOpenGLContext *g_context = nullptr;
+QOpenGLContext *g_standIn = nullptr;
 
-void deleteContext()
+void deleteContexts()
 {
-    if (qt_gl_global_share_context() == g_context)
+    const QOpenGLContext *shared = qt_gl_global_share_context();
+    if (shared && (shared == g_context || shared == g_standIn))
         qt_gl_set_global_share_context(nullptr);
     delete g_context;
+    delete g_standIn;
     g_context = nullptr;
-}
-
-// The context and its share group end on the user-interface thread, after the engine.
-void share(QOpenGLContext *context)
-{
-    context->moveToThread(QCoreApplication::instance()->thread());
-    if (context->shareGroup())
-        context->shareGroup()->moveToThread(QCoreApplication::instance()->thread());
-    // The engine shares with it, and so does the OpenGL back end under every view: both take it
-    // from here, the engine when its library is loaded.
-    qt_gl_set_global_share_context(context);
+    g_standIn = nullptr;
 }
 
 bool offered()
@@ -59,30 +52,30 @@ bool creatableOffThread()
 
 void create()
 {
-    if (g_context && g_context->isValid())
+    if (g_context)
         return;
     auto *context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create() || !context->isValid()) {
         // The stand-in, if there is one, stays; the views composite in software.
         delete context;
-        standIn();
         return;
     }
-    if (g_context) {
-        qt_gl_set_global_share_context(nullptr);
-        delete g_context;
-    }
+    // The context and its share group end on the user-interface thread, after the engine.
+    context->moveToThread(QCoreApplication::instance()->thread());
+    context->shareGroup()->moveToThread(QCoreApplication::instance()->thread());
     g_context = context;
-    share(context);
+    // The engine shares with it, and so does the OpenGL back end under every view: both take it
+    // from here, the engine when its context comes up (after its library is loaded).
+    qt_gl_set_global_share_context(context);
 }
 
 void standIn()
 {
     if (qt_gl_global_share_context())
         return;
-    g_context = new QOpenGLContext;
-    share(g_context);
+    g_standIn = new QOpenGLContext;
+    qt_gl_set_global_share_context(g_standIn);
 }
 
 bool valid()
@@ -94,9 +87,10 @@ bool valid()
 void releaseAtExit()
 {
     static bool registered = false;
-    if (g_context && !registered)
-        qAddPostRoutine(deleteContext);
-    registered = registered || g_context;
+    const bool ours = g_context || g_standIn;
+    if (ours && !registered)
+        qAddPostRoutine(deleteContexts);
+    registered = registered || ours;
 }
 
 } // namespace GraphicsShareContext
