@@ -73,7 +73,7 @@ bench: setup
 	    cmake -S . -B build-early -DQUORVEL_SHARE_CONTEXT=early $(CMAKE_FLAGS) && \
 	    cmake --build build-early -j$(JOBS) --target Quorvel; fi
 	build/tools/bench/login_bench
-	$(BENCH_XVFB) build/tools/bench/startup_bench $$($(BUILT_LATE) && echo --quorvel-early build-early/bin)
+	$(BENCH_XVFB) build/tools/bench/startup_bench $$($(BUILT_LATE) && echo --quorvel-early $(CURDIR)/build-early/bin)
 	$(BENCH_XVFB) build/tools/bench/portal_bench
 
 FUZZ_SECONDS ?= 60
