@@ -86,14 +86,15 @@ void BrowserSideLoader::load()
     // the window system lets a context be made elsewhere (asking that makes a trial context, so
     // the worker asks), and the share context first, so that the engine finds it when its
     // library comes in.
-    const bool offered = GraphicsShareContext::offered();
+    const bool toBeMade = GraphicsShareContext::toBeMade();
+    GraphicsShareContext::standIn();
     g_previousHandler = qInstallMessageHandler(dropChosenNotes);
     m_notesFiltered = true;
-    m_worker.reset(QThread::create([this, offered] {
-        if (offered && GraphicsShareContext::creatableOffThread())
-            m_context = GraphicsShareContext::create();
+    m_worker.reset(QThread::create([this, toBeMade] {
+        if (toBeMade && GraphicsShareContext::creatableOffThread())
+            GraphicsShareContext::create();
         else
-            m_contextOnThisThread = offered;
+            m_contextOnThisThread = toBeMade;
         const std::set<std::string> before = EnginePrefetch::mappedFiles();
         m_entry = loadBrowserLibrary(m_folder, m_error);
         if (m_entry)
@@ -110,7 +111,7 @@ void BrowserSideLoader::loaded()
     if (m_state != State::Loading)
         return;
     if (m_contextOnThisThread) {
-        m_context = GraphicsShareContext::create();
+        GraphicsShareContext::create();
         GraphicsShareContext::releaseAtExit();
     }
     if (!m_entry) {
@@ -122,7 +123,7 @@ void BrowserSideLoader::loaded()
     }
     BrowserSideSettings settings;
     settings.portalUrl = m_portalUrl;
-    settings.softwareCompositing = !m_context;
+    settings.softwareCompositing = !GraphicsShareContext::valid();
     m_side = m_entry(settings);
     m_state = State::Starting;
     m_side->startEngine([this](bool ok) { finish(ok); });

@@ -65,7 +65,6 @@ private:
     std::atomic<bool> m_workerDone { false };
     // Written by the worker, read once it has been joined.
     BrowserSideEntry m_entry = nullptr;
-    bool m_context = false;
     bool m_contextOnThisThread = false; // the window system makes contexts on this thread only
     std::string m_error;
     BrowserSide *m_side = nullptr;

@@ -11,10 +11,12 @@ public:
     // Begins asking the bus named by DBUS_SESSION_BUS_ADDRESS in the background; returns at once.
     explicit SessionBus(int boundMs);
     // Waits for the answer (at most the bound from the start). When the bus stayed silent, takes
-    // it away for the rest of the run; when it answered, begins the application's connection to
-    // it in the background. Once the application object exists, before the first window and
-    // before anything else uses the bus.
+    // it away for the rest of the run. Before the application object: Qt 6.8's platform
+    // integration connects to the bus as the application object comes up.
     void settle();
+    // When the bus answered, begins the application's connection to it in the background. Once
+    // the application object exists, before the first window.
+    void connectInBackground();
 
     SessionBus(const SessionBus &) = delete;
     SessionBus &operator=(const SessionBus &) = delete;

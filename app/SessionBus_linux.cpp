@@ -122,6 +122,7 @@ bool SessionBus::answers(const char *address, int boundMs)
 struct SessionBus::Probe
 {
     std::future<bool> answered;
+    bool silent = false;
     std::thread connecting;
 };
 
@@ -145,14 +146,19 @@ void SessionBus::settle()
 {
     if (!m_probe->answered.valid())
         return;
-    if (m_probe->answered.get()) {
-        // The accessibility bridge connects at the first window and waits for the bus's
-        // handshake: made here, in the background, the connection is there by then.
-        m_probe->connecting = std::thread([] { QDBusConnection::sessionBus(); });
-        return;
-    }
+    m_probe->silent = !m_probe->answered.get();
     // Not unset: without an address the bus libraries would look for the session's bus in its
     // usual places, or start one, and find the same silent bus. An address that fails at once
     // means no bus to every one of them.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (m_probe->silent)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+void SessionBus::connectInBackground()
+{
+    settle();
+    // The accessibility bridge connects at the first window and waits for the bus's handshake:
+    // made here, in the background, the connection is there by then.
+    if (!m_probe->silent && !m_probe->connecting.joinable())
+        m_probe->connecting = std::thread([] { QDBusConnection::sessionBus(); });
 }

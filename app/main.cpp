@@ -1,6 +1,7 @@
 #include "CQuorvelApp.h"
 #include "CommandLine.h"
 #include "FontSetup.h"
+#include "GraphicsShareContext.h"
 #include "QtTranslations.h"
 #include "SessionBus.h"
 
@@ -20,12 +21,15 @@ int main(int argc, char *argv[])
         answered.ends)
         return answered.finish();
 
-    // Both under way while the application object comes up.
+    // The fonts load while the application object comes up.
     FontSetup fonts;
-    // Settled before anything uses the bus.
+    // Asked meanwhile and settled before the application object, the first to use the bus.
     SessionBus sessionBus(250);
-    QApplication application(argc, argv);
+    GraphicsShareContext::beforeApplication();
     sessionBus.settle();
+    QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
+    sessionBus.connectInBackground();
     if (const CommandLine::Outcome refused =
             CommandLine::refuseUnknownOptions(QCoreApplication::arguments());
         refused.ends)

@@ -7,9 +7,27 @@
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QWebEngineProfile>
 #include <QtGlobal>
 
 namespace {
+
+// Plain warnings (qWarning's, of no category) are off for as long as it lives.
+class PlainWarningsOff
+{
+public:
+    PlainWarningsOff()
+        : m_wereOn(QLoggingCategory::defaultCategory()->isWarningEnabled())
+    {
+        QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, false);
+    }
+    ~PlainWarningsOff() { QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, m_wereOn); }
+    PlainWarningsOff(const PlainWarningsOff &) = delete;
+    PlainWarningsOff &operator=(const PlainWarningsOff &) = delete;
+
+private:
+    const bool m_wereOn;
+};
 
 class BrowserSideImpl : public BrowserSide
 {
@@ -53,7 +71,15 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
         // their first frame: they draw in software, and so does the engine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
+                QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
+    }
+    {
+        // The engine's context comes up with the default profile. As it does, Qt 6.8's engine
+        // looks for a graphics card to tune Chromium for, through OpenGL, then Vulkan, and warns
+        // when it finds none it knows: always so without OpenGL (eight warnings), and with a
+        // driver it does not name (Mesa's softpipe). It draws all the same.
+        const PlainWarningsOff quiet;
+        QWebEngineProfile::defaultProfile();
     }
     CQuorvelView::SetPortalUrlSource(settings.portalUrl);
     // Lives as long as the process: the engine is not taken down before the program ends.

@@ -5,6 +5,7 @@
 #include "FormPostTracker.h"
 #include "HistoryRecovery.h"
 #include "OwnedMessageBox.h"
+#include "PermissionRequest.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
 #include "Settings.h"
@@ -40,29 +41,6 @@ QString certificateProblem(const QWebEngineCertificateError &error)
     }
 }
 
-QString permissionWhat(QWebEnginePage::Feature feature)
-{
-    switch (feature) {
-    case QWebEnginePage::Notifications:
-        return fixedText(Strings::PermissionNotifications);
-    case QWebEnginePage::Geolocation:
-        return fixedText(Strings::PermissionLocation);
-    case QWebEnginePage::MediaAudioCapture:
-        return fixedText(Strings::PermissionMicrophone);
-    case QWebEnginePage::MediaVideoCapture:
-        return fixedText(Strings::PermissionCamera);
-    case QWebEnginePage::MediaAudioVideoCapture:
-        return fixedText(Strings::PermissionCameraMicrophone);
-    case QWebEnginePage::MouseLock:
-        return fixedText(Strings::PermissionMouseLock);
-    case QWebEnginePage::DesktopVideoCapture:
-        return fixedText(Strings::PermissionScreen);
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        return fixedText(Strings::PermissionScreenAudio);
-    }
-    return QString();
-}
-
 // A question over the page's window with a button for each answer; the cautious one is the
 // default and Escape's. Without a text for yes, no is the only answer. True for yes.
 bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
@@ -95,8 +73,8 @@ PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObjec
     connect(this, &QWebEnginePage::loadingChanged, this, &PortalPage::onLoadingChanged);
     connect(this, &QWebEnginePage::newWindowRequested, this, &PortalPage::onNewWindowRequested);
     connect(this, &QWebEnginePage::certificateError, this, &PortalPage::onCertificateError);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            &PortalPage::onFeaturePermissionRequested);
+    PermissionRequest::forward(
+        this, this, [this](const PermissionRequest &request) { onPermissionRequested(request); });
 }
 
 bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -205,30 +183,33 @@ void PortalPage::askAboutExternalLink(const QUrl &url)
         QDesktopServices::openUrl(url);
 }
 
-void PortalPage::onFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature)
+void PortalPage::onPermissionRequested(const PermissionRequest &request)
 {
-    if (const std::optional<bool> answer =
-            PortalProfile::of(profile())->permission(origin, feature)) {
-        setFeaturePermission(origin, feature,
-                             *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+    if (!request.what()) {
+        request.answer(false);
         return;
     }
-    QTimer::singleShot(0, this, [this, origin, feature] { askAboutPermission(origin, feature); });
+    if (const std::optional<bool> answer =
+            PortalProfile::of(profile())->permission(request.origin(), request.type())) {
+        request.answer(*answer);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, request] { askAboutPermission(request); });
 }
 
-void PortalPage::askAboutPermission(const QUrl &origin, QWebEnginePage::Feature feature)
+void PortalPage::askAboutPermission(const PermissionRequest &request)
 {
     // Asked again meanwhile by another page of the same origin: that answer holds.
-    std::optional<bool> answer = PortalProfile::of(profile())->permission(origin, feature);
+    PortalProfile *shared = PortalProfile::of(profile());
+    std::optional<bool> answer = shared->permission(request.origin(), request.type());
     if (!answer) {
         answer = ask(window(), QMessageBox::Question,
                      fixedText(Strings::PermissionQuestion)
-                         .arg(origin.toDisplayString(), permissionWhat(feature)),
+                         .arg(request.origin().toDisplayString(), fixedText(request.what())),
                      Strings::AllowButton, Strings::DenyButton);
-        PortalProfile::of(profile())->setPermission(origin, feature, *answer);
+        shared->setPermission(request.origin(), request.type(), *answer);
     }
-    setFeaturePermission(origin, feature,
-                         *answer ? PermissionGrantedByUser : PermissionDeniedByUser);
+    request.answer(*answer);
 }
 
 QWidget *PortalPage::window() const

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 
 class FormPostTracker;
+class PermissionRequest;
 class QWebEngineNewWindowRequest;
 
 // The page policy of the main view and of every popup window: new windows open as popup
@@ -30,7 +31,6 @@ private slots:
     void onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo);
     void onNewWindowRequested(QWebEngineNewWindowRequest &request);
     void onCertificateError(const QWebEngineCertificateError &error);
-    void onFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
 
 private:
     QWidget *window() const;
@@ -38,7 +38,8 @@ private:
     bool isAlreadyTrusted(const QWebEngineCertificateError &error) const;
     void askAboutCertificate(QWebEngineCertificateError error);
     void askAboutExternalLink(const QUrl &url);
-    void askAboutPermission(const QUrl &origin, QWebEnginePage::Feature feature);
+    void onPermissionRequested(const PermissionRequest &request);
+    void askAboutPermission(const PermissionRequest &request);
     bool mayResendForm();
 
     QUrl m_errorPage;

@@ -28,20 +28,20 @@ PortalProfile::PortalProfile(QWebEngineProfile *profile)
 }
 
 std::optional<bool> PortalProfile::permission(const QUrl &origin,
-                                              QWebEnginePage::Feature feature) const
+                                              PermissionRequest::Type type) const
 {
-    const auto it = m_permissions.constFind(permissionKey(origin, feature));
+    const auto it = m_permissions.constFind(permissionKey(origin, type));
     if (it == m_permissions.cend())
         return std::nullopt;
     return *it;
 }
 
-void PortalProfile::setPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted)
+void PortalProfile::setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted)
 {
-    m_permissions.insert(permissionKey(origin, feature), granted);
+    m_permissions.insert(permissionKey(origin, type), granted);
 }
 
-QString PortalProfile::permissionKey(const QUrl &origin, QWebEnginePage::Feature feature)
+QString PortalProfile::permissionKey(const QUrl &origin, PermissionRequest::Type type)
 {
-    return QString::number(int(feature)) + QLatin1Char(' ') + origin.toString(QUrl::FullyEncoded);
+    return QString::number(int(type)) + QLatin1Char(' ') + origin.toString(QUrl::FullyEncoded);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include "PermissionRequest.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QWebEnginePage>
 
 #include <optional>
 
@@ -28,13 +29,13 @@ public:
     }
     void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
 
-    std::optional<bool> permission(const QUrl &origin, QWebEnginePage::Feature feature) const;
-    void setPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
+    std::optional<bool> permission(const QUrl &origin, PermissionRequest::Type type) const;
+    void setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted);
 
 private:
     explicit PortalProfile(QWebEngineProfile *profile);
 
-    static QString permissionKey(const QUrl &origin, QWebEnginePage::Feature feature);
+    static QString permissionKey(const QUrl &origin, PermissionRequest::Type type);
 
     QSet<QString> m_certificateExceptions;
     QHash<QString, bool> m_permissions;

@@ -5,6 +5,7 @@
 
 #include "CLogin.h"
 #include "CQuorvelApp.h"
+#include "GraphicsShareContext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,7 +61,9 @@ void quit(const QString &how)
 
 int main(int argc, char *argv[])
 {
+    GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     const QString how = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("button");
 
     QTimer::singleShot(0, requestLogin);

@@ -10,6 +10,7 @@
 #include "CQuorvelApp.h"
 #include "Document.h"
 #include "EngineHelpers.h"
+#include "GraphicsShareContext.h"
 #include "FrameWindow.h"
 #include "MessageBoxCatcher.h"
 #include "RecentFileList.h"
@@ -80,7 +81,9 @@ bool PellwardSafe()
 
 int main(int argc, char *argv[])
 {
+    GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     theApp.InitApplication();
 
     QStringList out;

@@ -1,5 +1,6 @@
 #include "BrowserSideLoader.h"
 #include "EngineHelpers.h"
+#include "GraphicsShareContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -112,7 +113,9 @@ void tst_BrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 
 int main(int argc, char *argv[])
 {
+    GraphicsShareContext::beforeApplication();
     QApplication application(argc, argv);
+    GraphicsShareContext::afterApplication();
     tst_BrowserEngineStartup test;
     return QTest::qExec(&test, argc, argv);
 }

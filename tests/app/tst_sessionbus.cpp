@@ -131,7 +131,7 @@ void tst_SessionBus::silentBusIsTakenAwayForTheRun()
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bus")));
     BusSocket silent(path, false, false);
     QVERIFY(silent.listening());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=" + path));
     SessionBus probe(kBoundMs);
     probe.settle();
     // Not unset: the bus libraries would look for the session's bus elsewhere and find it again.

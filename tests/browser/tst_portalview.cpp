@@ -122,6 +122,7 @@ private slots:
     void signIn_data();
     void signIn();
     void certificateError();
+    void permissionAnswerHoldsForItsOrigin();
     void reloadFormAnswer_data();
     void reloadFormAnswer();
 
@@ -402,6 +403,48 @@ void tst_PortalView::certificateError()
     QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
     QCOMPARE(view.title(), QStringLiteral("again"));
     QCOMPARE(warnings.size(), 2);
+}
+
+// A page's request for a permission is put to the user, naming the site; the answer reaches the
+// page, holds for that origin without asking again, and another origin is asked on its own.
+void tst_PortalView::permissionAnswerHoldsForItsOrigin()
+{
+    TestHttpServer other;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QStringList questions;
+    QString answer;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        questions.append(box->text());
+        clickButton(box, answer);
+    });
+    const auto request = [&view](const QString &marker) {
+        view.page()->runJavaScript(QStringLiteral("Notification.requestPermission().then("
+                                                  "answer => document.title = '%1 ' + answer)")
+                                       .arg(marker));
+    };
+
+    answer = QStringLiteral("允许");
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/asking"))));
+    request(QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("first granted"), 20000);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(m_server.url(QString()).authority()),
+             qPrintable(questions.first()));
+    QVERIFY2(questions.first().contains(QStringLiteral("通知")), qPrintable(questions.first()));
+
+    answer = QStringLiteral("拒绝");
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/again"))));
+    request(QStringLiteral("again"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("again granted"), 20000);
+    QCOMPARE(questions.size(), 1);
+
+    QVERIFY(load(view, other.url(QStringLiteral("/page/elsewhere"))));
+    request(QStringLiteral("elsewhere"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("elsewhere denied"), 20000);
+    QCOMPARE(questions.size(), 2);
+    QVERIFY2(questions.last().contains(other.url(QString()).authority()),
+             qPrintable(questions.last()));
 }
 
 void tst_PortalView::reloadFormAnswer_data()

@@ -270,7 +270,7 @@ void tst_EndToEnd::verifyPortalOpened(xcb_window_t dialog, qsizetype mark,
     QVERIFY2(waitFor([&] { return !m_portal.portalPages(mark).isEmpty(); }, PortalTimeoutMs),
              failure("the portal page was never requested"));
     const DemoPortal::Request page = m_portal.portalPages(mark).first();
-    const QUrlQuery query(QUrl::fromEncoded("http://portal" + page.target));
+    const QUrlQuery query(QUrl::fromEncoded(QByteArray("http://portal" + page.target)));
     QCOMPARE(query.queryItemValue(QStringLiteral("ver")), QStringLiteral("430"));
     QVERIFY(!query.queryItemValue(QStringLiteral("ticket")).isEmpty());
     QCOMPARE(page.status, 200);

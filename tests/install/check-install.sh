@@ -75,9 +75,9 @@ check "installing again keeps the operator's configuration file" \
 deb=$(ls "$work"/package/quorvel_*.deb)
 check "lintian: no error, no warning" lintian --fail-on error,warning "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-# The SOAP runtime's package is named after its release, as this machine's libgsoap-dev has it.
-gsoap=$(dpkg-query -W -f='${Depends}' libgsoap-dev | grep -o 'libgsoap-2\.8\.[0-9]*' | head -n1)
-for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n "$gsoap"; do
+# gSOAP's runtime is named for its version: the one of this release that the build linked.
+gsoap=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' 'libgsoap-2.*' 2>/dev/null | awk '$1 == "installed" { print $2; exit }')
+for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n "${gsoap:-libgsoap}"; do
     check "package depends on $package" grep -q "\b$package\b" <<<"$depends"
 done
 check "package calls no maintainer script" sh -c "! dpkg-deb --ctrl-tarfile '$deb' | tar -t | grep -qE 'post|pre'"

@@ -334,7 +334,8 @@ void tst_UserKeyStoreKeyFile::anotherUsersKeyCannotUnseal()
 void tst_UserKeyStoreKeyFile::deadBusFallsBackToKeyFile()
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS",
-            "unix:path=" + QFile::encodeName(m_dirs->path(QStringLiteral("run/no-such-bus"))));
+            QByteArray("unix:path="
+                       + QFile::encodeName(m_dirs->path(QStringLiteral("run/no-such-bus")))));
     UserKey key;
     QVERIFY(KeyStoreCalls::findOrCreateKey(&key));
     QCOMPARE(modeOf(keyFilePath()), 0600);

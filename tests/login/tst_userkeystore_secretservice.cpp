@@ -120,8 +120,9 @@ void tst_UserKeyStoreSecretService::keyMadeDuringAnOutageNeverHidesTheKeyringsKe
     if (outage == QLatin1String("stopped"))
         signalKeyring(SIGSTOP);
     else
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                "unix:path=" + QFile::encodeName(m_files.filePath(QStringLiteral("gone"))));
+        qputenv(
+            "DBUS_SESSION_BUS_ADDRESS",
+            QByteArray("unix:path=" + QFile::encodeName(m_files.filePath(QStringLiteral("gone")))));
     const QByteArray sealedDuring = KeyStoreCalls::protect("password-during");
     QByteArray opened;
     const bool openedDuring = KeyStoreCalls::unprotect(sealedDuring, &opened);

@@ -644,7 +644,8 @@ void tst_LoginProxy::endpointListFallsThroughToTheNextUrl()
 {
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     qputenv("QUORVEL_LOGIN_HOST",
-            "127.0.0.1:" + QByteArray::number(LoopbackPort::refused()) + " " + peer.hostSetting());
+            QByteArray("127.0.0.1:" + QByteArray::number(LoopbackPort::refused()) + " "
+                       + peer.hostSetting()));
     LoginServiceProxy proxy;
     const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
     QCOMPARE(outcome.result, SOAP_OK);
@@ -848,7 +849,8 @@ void tst_LoginProxy::tlsCertificates()
         QSKIP("no name for the loopback address on this machine (no localhost in /etc/hosts)");
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     TlsFront front(certificate, key, peer.port());
-    qputenv("QUORVEL_LOGIN_HOST", "https://" + host + ':' + QByteArray::number(front.port()));
+    qputenv("QUORVEL_LOGIN_HOST",
+            QByteArray("https://" + host + ':' + QByteArray::number(front.port())));
     if (!caFile.isEmpty())
         qputenv("QUORVEL_CA_FILE", caFile);
     LoginServiceProxy proxy;
@@ -917,7 +919,7 @@ void tst_LoginProxy::tlsHandshakeKeepsTheTimeLimits()
 {
     LoginServiceProxy::setTimeouts({ 2000, 2000, 300 });
     ScriptedPeer peer(ScriptedPeer::silent());
-    qputenv("QUORVEL_LOGIN_HOST", "https://" + peer.hostSetting());
+    qputenv("QUORVEL_LOGIN_HOST", QByteArray("https://" + peer.hostSetting()));
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "secret-pw").result, SOAP_TCP_ERROR);
     QVERIFY(faultReport(proxy).contains("Detail: SSL_connect() failed in tcp_connect()"));

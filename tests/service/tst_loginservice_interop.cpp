@@ -50,7 +50,7 @@ void tst_LoginServiceInterop::initTestCase()
         if (service.canReadLine())
             line = service.readLine().trimmed();
     }
-    qputenv("QUORVEL_LOGIN_HOST", "127.0.0.1:" + line.mid(10));
+    qputenv("QUORVEL_LOGIN_HOST", QByteArray("127.0.0.1:" + line.mid(10)));
 }
 
 void tst_LoginServiceInterop::cleanupTestCase()

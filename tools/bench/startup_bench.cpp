@@ -19,13 +19,18 @@
 // to the bare dialog (target at most 1.5, warm and cold) and the stalls (targets: at most 100 ms
 // while the dialog is up, none over 20 ms from 300 ms after the first paint).
 //
+// With --quorvel-early, a build of Quorvel whose OpenGL share context Qt makes at the start
+// (QUORVEL_SHARE_CONTEXT=early) takes its turns beside this build's: what each form costs.
+//
 // Usage (on an X server, e.g. tests/support/x-server.sh):
 //   startup_bench [--rounds N] [--cold-rounds N] [--watch MS] [--reference PROGRAM] [--quorvel FOLDER]
+//                 [--quorvel-early FOLDER]
 //     --rounds       warm rounds, default 16
 //     --cold-rounds  cold rounds, default 8 (0: none)
 //     --watch        how long each dialog's event loop is pinged, default 2500 ms
 //     --reference    the program to compare with (default the bare dialog)
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
+//     --quorvel-early  the program folder of the early share context's build (default: none)
 
 #include "ChildProgram.h"
 #include "IsolatedSession.h"
@@ -191,6 +196,7 @@ struct Options
     int watchMs = 2500;
     std::string reference = BARE_DIALOG_PATH;
     std::string quorvel = QUORVEL_PROGRAM_DIR;
+    std::string quorvelEarly;
 };
 
 Options parse(int argc, char **argv)
@@ -207,6 +213,8 @@ Options parse(int argc, char **argv)
             options.reference = argv[i + 1];
         else if (!std::strcmp(argv[i], "--quorvel"))
             options.quorvel = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--quorvel-early"))
+            options.quorvelEarly = argv[i + 1];
         else
             throw std::runtime_error(std::string("unknown option ") + argv[i]);
     }
@@ -231,6 +239,8 @@ int main(int argc, char **argv)
             { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {} },
             { "Quorvel", options.quorvel, true, {}, {} }
         };
+        if (!options.quorvelEarly.empty())
+            programs.push_back({ "Quorvel, early context", options.quorvelEarly, true, {}, {} });
         std::set<std::string> mappedFiles;
         std::printf(
             "start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
@@ -256,15 +266,18 @@ int main(int argc, char **argv)
         std::printf("ratio, bare dialog + engine to reference: warm %.2f, cold %.2f\n",
                     ratio(programs[1].warm.painted, programs[0].warm.painted),
                     ratio(programs[1].cold.painted, programs[0].cold.painted));
-        std::printf(
-            "ratio, Quorvel to reference (first paint): warm %.2f, cold %.2f (target at most 1.50)\n",
-            ratio(programs[2].warm.painted, programs[0].warm.painted),
-            ratio(programs[2].cold.painted, programs[0].cold.painted));
-        std::printf(
-            "Quorvel's longest stall while the dialog is up: %.1f ms warm, %.1f ms cold (target at most 100); "
-            "from 300 ms after the first paint: %.1f ms warm, %.1f ms cold (target at most 20)\n",
-            largest(programs[2].warm.stall), largest(programs[2].cold.stall),
-            largest(programs[2].warm.lateStall), largest(programs[2].cold.lateStall));
+        for (size_t i = 2; i < programs.size(); ++i) {
+            const Program &quorvel = programs[i];
+            std::printf("ratio, %s to reference (first paint): warm %.2f, cold %.2f (target at most "
+                        "1.50)\n",
+                        quorvel.name, ratio(quorvel.warm.painted, programs[0].warm.painted),
+                        ratio(quorvel.cold.painted, programs[0].cold.painted));
+            std::printf("%s: longest stall while the dialog is up: %.1f ms warm, %.1f ms cold "
+                        "(target at most 100); from 300 ms after the first paint: %.1f ms warm, "
+                        "%.1f ms cold (target at most 20)\n",
+                        quorvel.name, largest(quorvel.warm.stall), largest(quorvel.cold.stall),
+                        largest(quorvel.warm.lateStall), largest(quorvel.cold.lateStall));
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "startup_bench: %s\n", e.what());
         return 1;

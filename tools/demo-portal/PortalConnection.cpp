@@ -132,7 +132,10 @@ void PortalConnection::logFailedHandshake()
 
 void PortalConnection::answerBadMessage()
 {
-    if (m_soap->error >= SOAP_STOP) // XML, but no envelope: the toolkit would send nothing
+    // XML, but no envelope: the toolkit would send nothing. Another version's envelope: gSOAP
+    // 2.8.124 takes it the same way, 2.8.135 answers a version mismatch with status 500; it is
+    // the sender's fault, 400, as for any message that is not SOAP 1.2.
+    if (m_soap->error >= SOAP_STOP || m_soap->error == SOAP_VERSIONMISMATCH)
         senderFault(m_soap, "The request is not a SOAP 1.2 message");
     else if (m_soap->error == SOAP_EOF && m_bodyLeft != Unframed)
         // Cut short, or its last part never came: the toolkit answers no end of input, though
