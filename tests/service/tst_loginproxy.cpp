@@ -949,7 +949,8 @@ void tst_LoginProxy::tlsServerNameOnlyForHostNames()
         m_authority.issue("localhost", { "DNS:localhost", "IP:127.0.0.1" }, -3600, 86400);
     ScriptedPeer peer(ScriptedPeer::reply(loginResultReply("h")));
     TlsFront front(both.certificate, both.key, peer.port());
-    qputenv("QUORVEL_LOGIN_HOST", "https://" + host + ':' + QByteArray::number(front.port()));
+    qputenv("QUORVEL_LOGIN_HOST",
+            QByteArray("https://" + host + ':' + QByteArray::number(front.port())));
     qputenv("QUORVEL_CA_FILE", m_caFile);
     LoginServiceProxy proxy;
     QVERIFY2(callLogin(proxy, "", "demo", "pw").result == SOAP_OK, faultReport(proxy).constData());
