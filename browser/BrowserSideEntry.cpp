@@ -40,8 +40,8 @@ public:
     {
         bool ok = false;
         if (m_startup.hasEnded(&ok)) {
-            QMetaObject::invokeMethod(
-                &m_startup, [done, ok] { done(ok); }, Qt::QueuedConnection);
+            const auto answer = [done, ok] { done(ok); };
+            QMetaObject::invokeMethod(&m_startup, answer, Qt::QueuedConnection);
             return;
         }
         QObject::connect(&m_startup, &BrowserEngineStartup::finished, &m_startup,

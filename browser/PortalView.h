@@ -70,6 +70,8 @@ private:
     bool isWindowShortcut(const QKeyEvent *event) const;
     void placeOverlays();
 
+    // 256 bytes, as every path buffer here (the program folder's too), and deliberately not
+    // 128: a working folder whose path is longer than that still has its error page.
     char m_szErrorPage[256];
     // The address whose sign-in the user cancelled: its refusal is the site's page to show.
     QUrl m_signInRefused;

@@ -151,8 +151,8 @@ char *CLogin::portalUrl() const
 void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
 {
     // The worker's thread; the attempt has its answer.
-    QMetaObject::invokeMethod(
-        this, [this] { showBusy(false); }, Qt::QueuedConnection);
+    const auto idle = [this] { showBusy(false); };
+    QMetaObject::invokeMethod(this, idle, Qt::QueuedConnection);
     m_messenger->showLoginMessage(text, std::move(dismissed));
 }
 
