@@ -12,10 +12,12 @@
 #include <cstdio>
 
 BrowserSideLoader::BrowserSideLoader(std::string programFolder,
-                                     std::function<const char *()> portalUrl, QObject *parent)
+                                     std::function<const char *()> portalUrl,
+                                     Settings::Source settings, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(programFolder))
     , m_portalUrl(std::move(portalUrl))
+    , m_settings(std::move(settings))
 {
 }
 
@@ -94,6 +96,7 @@ void BrowserSideLoader::loaded()
     }
     BrowserSideSettings settings;
     settings.portalUrl = m_portalUrl;
+    settings.settings = m_settings;
     settings.softwareCompositing = !GraphicsShareContext::valid();
     m_side.reset(m_loaded.entry(settings));
     m_state = State::Starting;

@@ -25,9 +25,10 @@ class BrowserSideLoader : public QObject
 
 public:
     // programFolder: where the browser library lies (ending in '/'); portalUrl: where the views
-    // read the portal address (the application's buffer).
+    // read the portal address (the application's buffer); settings: where the pages look
+    // settings up.
     BrowserSideLoader(std::string programFolder, std::function<const char *()> portalUrl,
-                      QObject *parent = nullptr);
+                      Settings::Source settings, QObject *parent = nullptr);
     ~BrowserSideLoader() override;
 
     // Begins once window (a top-level widget, shown after this) has painted for the first time.
@@ -70,6 +71,7 @@ private:
 
     const std::string m_folder;
     const std::function<const char *()> m_portalUrl;
+    const Settings::Source m_settings;
     State m_state = State::Idle;
     QPointer<QWidget> m_watched;
     std::thread m_worker;

@@ -49,7 +49,8 @@ bool CQuorvelApp::InitInstance()
     // installation (or of /etc, run in place).
     const Installation installation = Installation::of(QFile::decodeName(m_szAppDir));
     m_installed = installation.isInstalled();
-    Settings::readFiles(Settings::userFile(), Settings::systemFileIn(installation.configFolder()));
+    m_settings = Settings::Source::fromFiles(Settings::userFile(),
+                                             Settings::systemFileIn(installation.configFolder()));
 
     // The common controls need no start-up on this platform.
 
@@ -62,8 +63,8 @@ bool CQuorvelApp::InitInstance()
 
     // The browser side (its library, the engine) comes up in the background once the login
     // dialog is on the screen, so that the portal does not wait for it after the login.
-    BrowserSideLoader browserEngine(m_szAppDir,
-                                    [this]() -> const char * { return GetPortalUrl(); });
+    BrowserSideLoader browserEngine(
+        m_szAppDir, [this]() -> const char * { return GetPortalUrl(); }, m_settings);
     const auto startAtFirstPaint = [&browserEngine](QWidget *dialog) {
         browserEngine.startAtFirstPaintOf(dialog);
     };
@@ -121,6 +122,7 @@ int CQuorvelApp::runLoginDialog(char *portalUrl,
     dlg.m_pszPortalUrl = portalUrl;
     dlg.m_pszAppDir = m_szAppDir;
     dlg.m_installed = m_installed;
+    dlg.m_settings = m_settings;
     showing(&dlg);
     return dlg.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings.h"
 #include "SingleDocTemplate.h"
 #include "WinApp.h"
 
@@ -46,6 +47,9 @@ public:
     char m_szPortalUrl[500]; // the portal address: terminated, at most 499 bytes
     char m_szAppDir[256]; // the program's directory, ending in '/'
     bool m_installed = false; // the program was installed, not run in place (Installation)
+    // The settings with the configuration files of this user and of the installation, read at
+    // the start of InitInstance.
+    Settings::Source m_settings;
 
 private:
     LoginStep m_loginStep;

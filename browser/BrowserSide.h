@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <functional>
 
 class Document;
@@ -37,6 +39,9 @@ struct BrowserSideSettings
     // Where the views read the portal address (the application's buffer) at their initial
     // update; empty: they open the empty address.
     std::function<const char *()> portalUrl;
+    // Where the pages look settings up (the CA file), with the configuration files the program
+    // read.
+    Settings::Source settings;
     // No OpenGL context to share: the engine and its views composite in software.
     bool softwareCompositing = false;
 };

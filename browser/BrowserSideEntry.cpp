@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CQuorvelDoc.h"
 #include "CQuorvelView.h"
+#include "PortalProfile.h"
 #include "WebEngineEnvironment.h"
 
 #include <QLoggingCategory>
@@ -31,9 +32,10 @@ void quietWhileStarting(bool starting)
 class BrowserSideImpl : public BrowserSide
 {
 public:
-    explicit BrowserSideImpl(std::function<const char *()> portalUrl)
-        : m_portalUrl(std::move(portalUrl))
+    explicit BrowserSideImpl(const BrowserSideSettings &settings)
+        : m_portalUrl(settings.portalUrl)
     {
+        PortalProfile::of(QWebEngineProfile::defaultProfile())->setSettings(settings.settings);
     }
 
     void startEngine(std::function<void(bool ok)> done) override
@@ -88,5 +90,5 @@ extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettin
 {
     static std::once_flag prepared;
     std::call_once(prepared, prepareProcess, settings.softwareCompositing);
-    return new BrowserSideImpl(settings.portalUrl);
+    return new BrowserSideImpl(settings);
 }

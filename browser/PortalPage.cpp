@@ -168,8 +168,9 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 {
     // The operator's own authorities (the CA file setting) count as the system's do.
     if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-        && chainsToCaFile(error.certificateChain(), error.url().host(),
-                          QFile::decodeName(Settings::caFile().value)))
+        && chainsToCaFile(
+            error.certificateChain(), error.url().host(),
+            QFile::decodeName(PortalProfile::of(profile())->settings().caFile().value)))
         return true;
     return error.isOverridable()
         && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());

@@ -52,7 +52,7 @@ void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 {
     QWidget first;
     first.resize(200, 100);
-    BrowserSideLoader startup(programFolder(), portalUrl);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startAtFirstPaintOf(&first);
     spin(300);
@@ -86,7 +86,7 @@ void tst_BrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 {
     QWidget window;
     window.resize(200, 100);
-    BrowserSideLoader startup(programFolder(), portalUrl);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     startup.startAtFirstPaintOf(&window);
     startup.stop();
@@ -101,7 +101,7 @@ void tst_BrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 
 void tst_BrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 {
-    BrowserSideLoader startup(programFolder(), portalUrl);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);
