@@ -52,9 +52,9 @@ public:
     Settings::Source m_settings;
 
 private:
-    LoginStep m_loginStep;
     int runLoginDialog(char *portalUrl, const std::function<void(QWidget *dialog)> &showing);
 
+    LoginStep m_loginStep;
     std::unique_ptr<BrowserSide> m_browserSide; // the loaded browser library's, after the login
     SingleDocTemplate::DocumentFactory m_newDocument;
     SingleDocTemplate::FrameFactory m_newFrame;
