@@ -14,13 +14,17 @@
 # make test-early  the program with the OpenGL share context made by Qt at the start (its public
 #            API, as where Qt's private headers are not installed) in build-early/, and the
 #            tests of the start-up and the whole program there
+# make check-clang  the program built with clang in build-clang/, warnings as errors as always;
+#            no tests there
+# make check-format  every tracked source and header checked against .clang-format
 # make fuzz  the libFuzzer harnesses (tests/fuzz), built with clang in build-fuzz/, FUZZ_SECONDS
 #            each (default 60), seeded from the tests' literal inputs
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST = ctest --output-on-failure -j$(JOBS)
 
-.PHONY: all setup build run test test-plain test-asan test-tsan test-no-xcb test-early bench package fuzz clean
+.PHONY: all setup build run test test-plain test-asan test-tsan test-no-xcb test-early bench package fuzz \
+	check-clang check-format clean
 
 all: build
 
@@ -60,6 +64,14 @@ test-early: setup
 	cmake --build build-early -j$(JOBS) --target tst_browserenginestartup tst_startup tst_loginquit tst_endtoend
 	cd build-early && $(CTEST) -R '^tst_(browserenginestartup|startup|loginquit|endtoend)$$'
 
+check-clang: setup
+	cmake -S . -B build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build build-clang -j$(JOBS)
+
+check-format: setup
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 # The plain run goes last so that the suite's closing summary is the whole suite's.
 test: test-asan test-tsan test-early test-plain
 
@@ -84,4 +96,4 @@ fuzz: setup
 	tests/fuzz/run.sh $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-asan build-tsan build-no-xcb build-early build-fuzz
+	rm -rf build build-asan build-tsan build-no-xcb build-early build-clang build-fuzz

@@ -4,40 +4,20 @@
 #include "EnginePrefetch.h"
 #include "GraphicsShareContext.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
-#include <QWindow>
+#include <QWidget>
 
 #include <cstdio>
 
-namespace {
-
-QtMessageHandler g_previousHandler = nullptr;
-
-// Two notes of the engine that say what was chosen on purpose, while its library comes in and
-// starts: that it came in after the application object (the point here; what it asks for is in
-// place by then, the share context or else software compositing), and, without OpenGL, that it
-// found no OpenGL to draw with (it draws in software then, as chosen).
-void dropChosenNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))
-            || message.startsWith(QLatin1String("No suitable graphics backend found"))))
-        return;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-} // namespace
-
-BrowserSideLoader::BrowserSideLoader(const char *programFolder, char *(*portalUrl)(),
-                                     QObject *parent)
+BrowserSideLoader::BrowserSideLoader(std::string programFolder,
+                                     std::function<const char *()> portalUrl,
+                                     Settings::Source settings, QObject *parent)
     : QObject(parent)
-    , m_folder(programFolder)
-    , m_portalUrl(portalUrl)
+    , m_folder(std::move(programFolder))
+    , m_portalUrl(std::move(portalUrl))
+    , m_settings(std::move(settings))
 {
 }
 
@@ -46,25 +26,23 @@ BrowserSideLoader::~BrowserSideLoader()
     stop();
 }
 
-void BrowserSideLoader::startInBackground()
+void BrowserSideLoader::startAtFirstPaintOf(QWidget *window)
 {
-    if (m_state != State::Idle)
+    if (m_state != State::Idle || !window)
         return;
     m_state = State::WaitingForPaint;
-    QCoreApplication::instance()->installEventFilter(this);
+    m_watched = window;
+    window->installEventFilter(this);
 }
 
 bool BrowserSideLoader::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window paints while this event is delivered; the loading follows at the next turn of
-    // the event loop.
-    if (event->type() == QEvent::Expose && m_state == State::WaitingForPaint) {
-        const auto *window = qobject_cast<QWindow *>(watched);
-        if (window && window->isExposed()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, &BrowserSideLoader::startAfterPaint,
-                                      Qt::QueuedConnection);
-        }
+    // A window paints only once it is exposed, and reaches the screen when its painting is
+    // done: the loading follows at the next turn of the event loop.
+    if (watched == m_watched && event->type() == QEvent::Paint
+        && m_state == State::WaitingForPaint) {
+        stopWatching();
+        QMetaObject::invokeMethod(this, &BrowserSideLoader::startAfterPaint, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -80,29 +58,25 @@ void BrowserSideLoader::startAfterPaint()
 
 void BrowserSideLoader::load()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
+    stopWatching();
     m_state = State::Loading;
     // The OpenGL driver and the engine's libraries take a while to load: off this thread where
     // the window system lets a context be made elsewhere (asking that makes a trial context, so
-    // the worker asks), and the share context first, so that the engine finds it when its
-    // library comes in.
+    // the loading thread asks), and the share context first, so that the engine finds it when
+    // its library comes in.
     const bool toBeMade = GraphicsShareContext::toBeMade();
     GraphicsShareContext::standIn();
-    g_previousHandler = qInstallMessageHandler(dropChosenNotes);
-    m_notesFiltered = true;
-    m_worker.reset(QThread::create([this, toBeMade] {
+    m_worker = std::thread([this, toBeMade] {
         if (toBeMade && GraphicsShareContext::creatableOffThread())
             GraphicsShareContext::create();
         else
-            m_contextOnThisThread = toBeMade;
+            m_loaded.contextOnThisThread = toBeMade;
         const std::set<std::string> before = EnginePrefetch::mappedFiles();
-        m_entry = loadBrowserLibrary(m_folder, m_error);
-        if (m_entry)
+        m_loaded.entry = loadBrowserLibrary(m_folder, m_loaded.error);
+        if (m_loaded.entry)
             EnginePrefetch::prefetchSince(before);
         QMetaObject::invokeMethod(this, &BrowserSideLoader::loaded, Qt::QueuedConnection);
-        m_workerDone.store(true, std::memory_order_release);
-    }));
-    m_worker->start();
+    });
 }
 
 void BrowserSideLoader::loaded()
@@ -110,21 +84,21 @@ void BrowserSideLoader::loaded()
     joinWorker();
     if (m_state != State::Loading)
         return;
-    if (m_contextOnThisThread) {
+    if (m_loaded.contextOnThisThread) {
         GraphicsShareContext::create();
         GraphicsShareContext::releaseAtExit();
     }
-    if (!m_entry) {
+    if (!m_loaded.entry) {
         // The one report the program gives of it: the library's loader's own words.
-        endNoteFilter();
-        std::fprintf(stderr, "Quorvel: %s\n", m_error.c_str());
+        std::fprintf(stderr, "Quorvel: %s\n", m_loaded.error.c_str());
         finish(false);
         return;
     }
     BrowserSideSettings settings;
     settings.portalUrl = m_portalUrl;
+    settings.settings = m_settings;
     settings.softwareCompositing = !GraphicsShareContext::valid();
-    m_side = m_entry(settings);
+    m_side.reset(m_loaded.entry(settings));
     m_state = State::Starting;
     m_side->startEngine([this](bool ok) { finish(ok); });
 }
@@ -134,7 +108,6 @@ void BrowserSideLoader::finish(bool ok)
     if (m_state != State::Loading && m_state != State::Starting)
         return;
     m_state = ok ? State::Started : State::Failed;
-    endNoteFilter();
     emit finished(ok);
 }
 
@@ -154,34 +127,32 @@ bool BrowserSideLoader::waitUntilStarted()
 
 void BrowserSideLoader::stop()
 {
-    if (m_state == State::WaitingForPaint)
-        QCoreApplication::instance()->removeEventFilter(this);
+    stopWatching();
     if (m_state == State::Idle || m_state == State::WaitingForPaint || m_state == State::Loading
         || m_state == State::Starting)
         m_state = State::Stopped;
     joinWorker();
-    endNoteFilter();
     if (m_side)
         m_side->endEngineStartup();
 }
 
+std::unique_ptr<BrowserSide> BrowserSideLoader::takeBrowserSide()
+{
+    return m_state == State::Started ? std::move(m_side) : nullptr;
+}
+
 void BrowserSideLoader::joinWorker()
 {
-    if (!m_worker)
+    if (!m_worker.joinable())
         return;
-    m_worker->wait();
-    m_workerDone.load(std::memory_order_acquire);
+    // What the thread left in m_loaded is this thread's from here on.
+    m_worker.join();
     GraphicsShareContext::releaseAtExit();
 }
 
-void BrowserSideLoader::endNoteFilter()
+void BrowserSideLoader::stopWatching()
 {
-    if (m_notesFiltered)
-        qInstallMessageHandler(g_previousHandler);
-    m_notesFiltered = false;
-}
-
-BrowserSide *BrowserSideLoader::browserSide() const
-{
-    return m_state == State::Started ? m_side : nullptr;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = nullptr;
 }

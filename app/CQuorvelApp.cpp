@@ -22,22 +22,11 @@
 
 CQuorvelApp theApp;
 
-namespace {
-
-int runLoginDialog(char *portalUrl)
-{
-    CLogin dlg;
-    dlg.m_pszPortalUrl = portalUrl;
-    dlg.m_pszAppDir = theApp.m_szAppDir;
-    dlg.m_installed = theApp.m_installed;
-    return dlg.exec();
-}
-
-} // namespace
-
 CQuorvelApp::CQuorvelApp()
     : WinApp()
-    , m_loginStep(runLoginDialog)
+    , m_loginStep([this](char *portalUrl, const std::function<void(QWidget *)> &showing) {
+        return runLoginDialog(portalUrl, showing);
+    })
     // CQuorvelDoc, CMainFrame and CQuorvelView, from the browser library once it is loaded.
     , m_newDocument([this] { return m_browserSide->newDocument(); })
     , m_newFrame([this] { return m_browserSide->newFrame(); })
@@ -60,7 +49,8 @@ bool CQuorvelApp::InitInstance()
     // installation (or of /etc, run in place).
     const Installation installation = Installation::of(QFile::decodeName(m_szAppDir));
     m_installed = installation.isInstalled();
-    Settings::readFiles(Settings::userFile(), Settings::systemFileIn(installation.configFolder()));
+    m_settings = Settings::Source::fromFiles(Settings::userFile(),
+                                             Settings::systemFileIn(installation.configFolder()));
 
     // The common controls need no start-up on this platform.
 
@@ -73,12 +63,15 @@ bool CQuorvelApp::InitInstance()
 
     // The browser side (its library, the engine) comes up in the background once the login
     // dialog is on the screen, so that the portal does not wait for it after the login.
-    BrowserSideLoader browserEngine(m_szAppDir, []() -> char * { return theApp.GetPortalUrl(); });
-    browserEngine.startInBackground();
+    BrowserSideLoader browserEngine(
+        m_szAppDir, [this]() -> const char * { return GetPortalUrl(); }, m_settings);
+    const auto startAtFirstPaint = [&browserEngine](QWidget *dialog) {
+        browserEngine.startAtFirstPaintOf(dialog);
+    };
 
     // Any ending of the login other than success ends the program here, without a message
     // and before anything below is touched; the engine's start-up stops.
-    if (!m_loginStep || m_loginStep(m_szPortalUrl) != IDOK) {
+    if (!m_loginStep || m_loginStep(m_szPortalUrl, startAtFirstPaint) != IDOK) {
         browserEngine.stop();
         return false;
     }
@@ -91,7 +84,7 @@ bool CQuorvelApp::InitInstance()
         AfxMessageBox(fixedText(Strings::OleInitFailed));
         return false;
     }
-    m_browserSide = browserEngine.browserSide();
+    m_browserSide = browserEngine.takeBrowserSide();
 
     // Control hosting needs nothing of its own here: the view hosts the engine directly.
 
@@ -113,6 +106,25 @@ bool CQuorvelApp::InitInstance()
     m_pMainWnd->showMaximized();
     m_pMainWnd->setWindowTitle(fixedText(Strings::ProductName));
     return true;
+}
+
+int CQuorvelApp::ExitInstance()
+{
+    const int code = WinApp::ExitInstance();
+    m_browserSide.reset();
+    return code;
+}
+
+int CQuorvelApp::runLoginDialog(char *portalUrl,
+                                const std::function<void(QWidget *dialog)> &showing)
+{
+    CLogin dlg;
+    dlg.m_pszPortalUrl = portalUrl;
+    dlg.m_pszAppDir = m_szAppDir;
+    dlg.m_installed = m_installed;
+    dlg.m_settings = m_settings;
+    showing(&dlg);
+    return dlg.exec();
 }
 
 bool CQuorvelApp::OnCmdMsg(int id)

@@ -141,19 +141,6 @@ Settings::Setting checked(const Definition &definition, const QByteArray &value,
     return { QByteArray(), said + problem };
 }
 
-struct Files
-{
-    SettingsFile user;
-    SettingsFile system;
-};
-
-// Written once by readFiles before other threads start; read-only after that.
-Files &files()
-{
-    static Files files;
-    return files;
-}
-
 } // namespace
 
 namespace Settings {
@@ -173,19 +160,27 @@ Setting lookUp(Name name, const SettingsFile &userFile, const SettingsFile &syst
     return checked(definition, definition.builtIn, "built-in default", false);
 }
 
-Setting loginHost()
+Source Source::fromFiles(const QString &userFilePath, const QString &systemFilePath)
 {
-    return lookUp(Name::LoginHost, files().user, files().system);
+    Source source;
+    source.m_user = SettingsFile(userFilePath, fileKeys());
+    source.m_system = SettingsFile(systemFilePath, fileKeys());
+    return source;
 }
 
-Setting portalHost()
+Setting Source::loginHost() const
 {
-    return lookUp(Name::PortalHost, files().user, files().system);
+    return lookUp(Name::LoginHost, m_user, m_system);
 }
 
-Setting caFile()
+Setting Source::portalHost() const
 {
-    return lookUp(Name::CaFile, files().user, files().system);
+    return lookUp(Name::PortalHost, m_user, m_system);
+}
+
+Setting Source::caFile() const
+{
+    return lookUp(Name::CaFile, m_user, m_system);
 }
 
 QString userFile()
@@ -197,11 +192,6 @@ QString userFile()
 QString systemFileIn(const QString &configFolder)
 {
     return QDir(configFolder).filePath(QLatin1String(kFileName));
-}
-
-void readFiles(const QString &userFilePath, const QString &systemFilePath)
-{
-    files() = { SettingsFile(userFilePath, fileKeys()), SettingsFile(systemFilePath, fileKeys()) };
 }
 
 QByteArrayList fileKeys()

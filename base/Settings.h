@@ -7,9 +7,9 @@
 
 // The system's settings. Each one is looked up in this order, the first that gives it deciding:
 // its environment variable (when set and not empty), the user's configuration file, the
-// system's configuration file, the build's default. The files are read once, at start
-// (readFiles); until then, and in a program that never reads them, only the variables and the
-// defaults count.
+// system's configuration file, the build's default. The files are read once, at start, into a
+// Source that the program hands to what looks settings up; without files (a default Source)
+// only the variables and the defaults count.
 //
 // A host setting is "host" or "host:port" for plain HTTP, or either with "https://" in front for
 // TLS ("http://" in front means plain HTTP as well); the login host may be several of them,
@@ -34,19 +34,31 @@ struct Setting
     bool usable() const { return problem.isEmpty(); }
 };
 
-Setting loginHost();
-Setting portalHost();
-Setting caFile();
-
 // The lookup itself, with the given files.
 Setting lookUp(Name name, const SettingsFile &userFile, const SettingsFile &systemFile);
+
+// Where the settings are looked up: the variables, the two files as read at start, the
+// defaults. A value, cheap to copy; any thread may look up through its own copy.
+class Source
+{
+public:
+    Source() = default; // no files
+    // Reads both files.
+    static Source fromFiles(const QString &userFilePath, const QString &systemFilePath);
+
+    Setting loginHost() const;
+    Setting portalHost() const;
+    Setting caFile() const;
+
+private:
+    SettingsFile m_user;
+    SettingsFile m_system;
+};
 
 // The user's file, $XDG_CONFIG_HOME/quorvel/quorvel.conf (~/.config/... where it is unset), and
 // the system's under a system configuration folder (/etc: /etc/quorvel/quorvel.conf).
 QString userFile();
 QString systemFileIn(const QString &configFolder);
-// Reads both files for the settings above; once, before any other thread looks a setting up.
-void readFiles(const QString &userFilePath, const QString &systemFilePath);
 
 // The keys the files may hold, in the order of Name.
 QByteArrayList fileKeys();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <functional>
 
 class Document;
@@ -13,11 +15,14 @@ class View;
 class BrowserSide
 {
 public:
+    BrowserSide() = default;
     virtual ~BrowserSide() = default;
+    BrowserSide(const BrowserSide &) = delete;
+    BrowserSide &operator=(const BrowserSide &) = delete;
 
     // Begins the engine's start-up on the user-interface thread; done(ok) follows once the
-    // engine can show pages (true) or has failed to (false). The engine comes up once per
-    // process: asked again, done follows with that outcome.
+    // engine can show pages (true) or has failed to (false). Asked again, done follows with
+    // that outcome.
     virtual void startEngine(std::function<void(bool ok)> done) = 0;
     // Ends the start-up, whatever its state: done is not called any more, and the hidden page
     // goes with its process (once the engine is up it has done its work).
@@ -31,14 +36,18 @@ public:
 // What the program hands over when it enters the library.
 struct BrowserSideSettings
 {
-    // Where the view reads the portal address (the application's buffer) at its initial update.
-    char *(*portalUrl)() = nullptr;
+    // Where the views read the portal address (the application's buffer) at their initial
+    // update; empty: they open the empty address.
+    std::function<const char *()> portalUrl;
+    // Where the pages look settings up (the CA file), with the configuration files the program
+    // read.
+    Settings::Source settings;
     // No OpenGL context to share: the engine and its views composite in software.
     bool softwareCompositing = false;
 };
 
-// The library's one entry, looked up by this name: prepares the engine for the process and
-// returns the browser side, which lives as long as the process. Call once, on the
-// user-interface thread, before any view exists.
+// The library's one entry, looked up by this name: prepares the engine for the process (the
+// first time) and returns a browser side with these settings, which the caller owns. Call on
+// the user-interface thread, before any view exists.
 using BrowserSideEntry = BrowserSide *(*)(const BrowserSideSettings &settings);
 inline constexpr char kBrowserSideEntryName[] = "QuorvelBrowserSide";

@@ -3,6 +3,7 @@
 #include "CMainFrame.h"
 #include "CQuorvelDoc.h"
 #include "CQuorvelView.h"
+#include "PortalProfile.h"
 #include "WebEngineEnvironment.h"
 
 #include <QLoggingCategory>
@@ -10,79 +11,84 @@
 #include <QWebEngineProfile>
 #include <QtGlobal>
 
+#include <mutex>
+
 namespace {
 
-// Plain warnings (qWarning's, of no category) are off for as long as it lives.
-class PlainWarningsOff
+// The engine's report of its graphics set-up, which it gives at every start, is off: the program
+// keeps no log. While the engine comes up, so are plain warnings (qWarning's, of no category),
+// which the engine gives there only to say what was chosen on purpose: Qt 6.8's engine looks
+// for a graphics card to tune Chromium for, through OpenGL, then Vulkan, and warns when it finds
+// none it knows (always so without OpenGL, and with a driver it does not name, Mesa's
+// softpipe); and without OpenGL it warns that it found no graphics back end (it draws in
+// software, as chosen). The program itself writes none.
+void quietWhileStarting(bool starting)
 {
-public:
-    PlainWarningsOff()
-        : m_wereOn(QLoggingCategory::defaultCategory()->isWarningEnabled())
-    {
-        QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, false);
-    }
-    ~PlainWarningsOff() { QLoggingCategory::defaultCategory()->setEnabled(QtWarningMsg, m_wereOn); }
-    PlainWarningsOff(const PlainWarningsOff &) = delete;
-    PlainWarningsOff &operator=(const PlainWarningsOff &) = delete;
-
-private:
-    const bool m_wereOn;
-};
+    QLoggingCategory::setFilterRules(starting ? QStringLiteral("qt.webenginecontext.info=false\n"
+                                                               "default.warning=false")
+                                              : QStringLiteral("qt.webenginecontext.info=false"));
+}
 
 class BrowserSideImpl : public BrowserSide
 {
 public:
+    explicit BrowserSideImpl(const BrowserSideSettings &settings)
+        : m_portalUrl(settings.portalUrl)
+    {
+        PortalProfile::of(QWebEngineProfile::defaultProfile())->setSettings(settings.settings);
+    }
+
     void startEngine(std::function<void(bool ok)> done) override
     {
         bool ok = false;
         if (m_startup.hasEnded(&ok)) {
-            QMetaObject::invokeMethod(
-                &m_startup, [done, ok] { done(ok); }, Qt::QueuedConnection);
+            const auto answer = [done, ok] { done(ok); };
+            QMetaObject::invokeMethod(&m_startup, answer, Qt::QueuedConnection);
             return;
         }
-        QObject::connect(&m_startup, &BrowserEngineStartup::finished, &m_startup, std::move(done));
+        QObject::connect(&m_startup, &BrowserEngineStartup::finished, &m_startup,
+                         [done = std::move(done)](bool ok) {
+                             quietWhileStarting(false);
+                             done(ok);
+                         });
         m_startup.start();
     }
     void endEngineStartup() override
     {
         QObject::disconnect(&m_startup, &BrowserEngineStartup::finished, nullptr, nullptr);
         m_startup.stop();
+        quietWhileStarting(false);
     }
     Document *newDocument() override { return new CQuorvelDoc; }
     FrameWindow *newFrame() override { return new CMainFrame; }
-    View *newView(QWidget *parent) override { return new CQuorvelView(parent); }
+    View *newView(QWidget *parent) override { return new CQuorvelView(m_portalUrl, parent); }
 
 private:
+    const std::function<const char *()> m_portalUrl;
     BrowserEngineStartup m_startup;
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettings &settings)
+// What the engine needs of the process before it comes up, done once.
+void prepareProcess(bool softwareCompositing)
 {
-    static BrowserSideImpl *side = nullptr;
-    if (side)
-        return side;
     prepareWebEngine();
-    // The engine reports its graphics set-up at every start; the program keeps no log.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    if (settings.softwareCompositing) {
+    quietWhileStarting(true);
+    if (softwareCompositing) {
         // Without a context to share, Qt Quick's OpenGL back end under the views would fail at
         // their first frame: they draw in software, and so does the engine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
     }
-    {
-        // The engine's context comes up with the default profile. As it does, Qt 6.8's engine
-        // looks for a graphics card to tune Chromium for, through OpenGL, then Vulkan, and warns
-        // when it finds none it knows: always so without OpenGL (eight warnings), and with a
-        // driver it does not name (Mesa's softpipe). It draws all the same.
-        const PlainWarningsOff quiet;
-        QWebEngineProfile::defaultProfile();
-    }
-    CQuorvelView::SetPortalUrlSource(settings.portalUrl);
-    // Lives as long as the process: the engine is not taken down before the program ends.
-    side = new BrowserSideImpl;
-    return side;
+    // The engine's context comes up with the default profile.
+    QWebEngineProfile::defaultProfile();
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT BrowserSide *QuorvelBrowserSide(const BrowserSideSettings &settings)
+{
+    static std::once_flag prepared;
+    std::call_once(prepared, prepareProcess, settings.softwareCompositing);
+    return new BrowserSideImpl(settings);
 }

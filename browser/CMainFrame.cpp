@@ -5,12 +5,9 @@
 #include "Strings.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolBar>
 
-#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -23,8 +20,9 @@ struct KeyBinding
     QList<QKeySequence> keys;
 };
 
-// The frame's key table (IDR_MAINFRAME). Each key issues its command into the frame's route;
-// the ones that nobody handles do nothing.
+// The frame's key table (IDR_MAINFRAME), as shortcuts of the window. Each key issues its command
+// into the frame's route; the ones that nobody handles do nothing. The view gives way to them
+// where the browser would keep a key for itself (PortalView).
 const KeyBinding kKeyTable[] = {
     { ID_FILE_NEW, { QKeySequence(Qt::CTRL | Qt::Key_N) } },
     { ID_FILE_OPEN, { QKeySequence(Qt::CTRL | Qt::Key_O) } },
@@ -40,14 +38,6 @@ const KeyBinding kKeyTable[] = {
     { ID_NEXT_PANE, { QKeySequence(Qt::Key_F6) } },
     { ID_PREV_PANE, { QKeySequence(Qt::SHIFT | Qt::Key_F6) } },
 };
-
-bool isInKeyTable(const QKeyEvent *event)
-{
-    const QKeySequence key(
-        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
-    return std::any_of(std::begin(kKeyTable), std::end(kKeyTable),
-                       [&key](const KeyBinding &binding) { return binding.keys.contains(key); });
-}
 
 } // namespace
 
@@ -95,29 +85,8 @@ void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
-bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    // Before the key reaches the focused widget, the shortcut system asks it whether it wants
-    // the key itself. The browser says yes to its editing keys (undo, cut, copy, paste), which
-    // would take them from the key table; the question is therefore kept from the focused
-    // widget of this frame for the keys of the table, and the table's command runs. Only the
-    // focus widget is compared, by address: the browser passes the question on to objects of
-    // its own that are not widgets.
-    // The filter sees every event of the application: the type is looked at first.
-    if (event->type() == QEvent::ShortcutOverride) {
-        QWidget *focus = QApplication::focusWidget();
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (focus && watched == focus && focus->window() == this && isInKeyTable(keyEvent)) {
-            keyEvent->ignore();
-            return true;
-        }
-    }
-    return FrameWindow::eventFilter(watched, event);
-}
-
 void CMainFrame::createKeyTable()
 {
-    qApp->installEventFilter(this);
     for (const KeyBinding &binding : kKeyTable) {
         auto *action = new QAction(this);
         action->setShortcuts(binding.keys);

@@ -23,8 +23,6 @@ protected:
     int OnCreate(CreateContext *context) override;
     // OnLButtonDblClk: consumed.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    // Keeps the key table ahead of the browser, which claims its editing keys for itself.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createKeyTable();

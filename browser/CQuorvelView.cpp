@@ -9,19 +9,9 @@
 #include <QScreen>
 #include <QWebEngineProfile>
 
-namespace {
-
-char *(*g_portalUrl)() = nullptr;
-
-} // namespace
-
-void CQuorvelView::SetPortalUrlSource(char *(*portalUrl)())
-{
-    g_portalUrl = portalUrl;
-}
-
-CQuorvelView::CQuorvelView(QWidget *parent)
+CQuorvelView::CQuorvelView(std::function<const char *()> portalUrl, QWidget *parent)
     : PortalView(QWebEngineProfile::defaultProfile(), parent)
+    , m_portalUrl(std::move(portalUrl))
 {
 }
 
@@ -39,7 +29,7 @@ void CQuorvelView::OnInitialUpdate()
     frame->move(rect.topLeft());
     frame->resize(rect.size() - decoration);
 
-    Navigate2(GbkText::toUnicode(QByteArray(g_portalUrl ? g_portalUrl() : "")));
+    Navigate2(GbkText::toUnicode(QByteArray(m_portalUrl ? m_portalUrl() : "")));
 }
 
 bool CQuorvelView::OnCmdMsg(int nID)

@@ -3,6 +3,8 @@
 #include "PortalView.h"
 #include "View.h"
 
+#include <functional>
+
 // The browser window's only view: the portal view, filling the frame's client area, on the
 // default profile. At each initial update it places the frame and opens the portal.
 class CQuorvelView : public PortalView, public View
@@ -10,11 +12,9 @@ class CQuorvelView : public PortalView, public View
     Q_OBJECT
 
 public:
-    explicit CQuorvelView(QWidget *parent = nullptr);
-
-    // Where every view reads the portal address at its initial update: the application's
-    // GetPortalUrl, handed over when the program enters the browser library.
-    static void SetPortalUrlSource(char *(*portalUrl)());
+    // portalUrl: where the view reads the portal address at each initial update (the
+    // application's buffer, which the login filled); empty: the empty address.
+    explicit CQuorvelView(std::function<const char *()> portalUrl = {}, QWidget *parent = nullptr);
 
     QWidget *widget() override;
     void OnInitialUpdate() override;
@@ -31,4 +31,7 @@ protected:
     void OnNavRefresh();
     void OnNavStop();
     void OnNavAddress();
+
+private:
+    const std::function<const char *()> m_portalUrl;
 };

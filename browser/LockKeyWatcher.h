@@ -33,6 +33,8 @@ protected:
 // Knows no lock state and never changes.
 class NoLockKeyWatcher final : public LockKeyWatcher
 {
+    Q_OBJECT
+
 public:
     using LockKeyWatcher::LockKeyWatcher;
 

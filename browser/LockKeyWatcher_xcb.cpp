@@ -66,6 +66,8 @@ const xcb_query_extension_reply_t *useXkb(xcb_connection_t *connection)
 // notification on Qt's own connection tells when to read them again.
 class XcbLockKeyWatcher final : public LockKeyWatcher, public QAbstractNativeEventFilter
 {
+    Q_OBJECT
+
 public:
     XcbLockKeyWatcher(xcb_connection_t *connection, uint8_t xkbFirstEvent, QObject *parent);
     ~XcbLockKeyWatcher() override;
@@ -147,3 +149,5 @@ LockKeyWatcher *LockKeyWatcher::create(QObject *parent)
         return new NoLockKeyWatcher(parent);
     return new XcbLockKeyWatcher(connection, xkb->first_event, parent);
 }
+
+#include "LockKeyWatcher_xcb.moc"

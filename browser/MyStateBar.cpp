@@ -32,6 +32,5 @@ int MyStateBar::OnSetText(const QString &text)
     const int index = CommandToIndex(ID_SEPARATOR);
     if (index < 0)
         return -1;
-    // Ours, not StatusBar's: it hides the base's non-virtual SetPaneText to write the product name.
-    return MyStateBar::SetPaneText(index, text, true) ? 0 : -1;
+    return SetPaneText(index, text, true) ? 0 : -1;
 }

@@ -13,7 +13,7 @@ public:
     explicit MyStateBar(QWidget *parent = nullptr);
 
     // Ignore the text and the flag: pane index gets the product name.
-    virtual bool SetPaneText(int index, const QString &text, bool update = true);
+    bool SetPaneText(int index, const QString &text, bool update = true) override;
     // Ignores the text: the bar's window text becomes the product name (and so reaches OnSetText).
     virtual void SetWindowText(const QString &text);
 

@@ -20,6 +20,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
+#include <functional>
+
 namespace {
 
 QString certificateProblem(const QWebEngineCertificateError &error)
@@ -41,19 +43,26 @@ QString certificateProblem(const QWebEngineCertificateError &error)
     }
 }
 
-// A question over the page's window with a button for each answer; the cautious one is the
-// default and Escape's. Without a text for yes, no is the only answer. True for yes.
-bool ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
-         const char *no)
+// Puts a question over the page's window with a button for each answer and returns at once;
+// the cautious answer is the default and Escape's. Without a text for yes, no is the only answer.
+// answered(true) for yes follows once the user has answered, unless context has gone by then.
+void ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const char *yes,
+         const char *no, QObject *context, std::function<void(bool yes)> answered)
 {
-    OwnedMessageBox box(icon, fixedText(Strings::ProductName), text, QMessageBox::NoButton, window);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *yesButton = yes ? box.addButton(fixedText(yes), QMessageBox::AcceptRole) : nullptr;
-    QPushButton *noButton = box.addButton(fixedText(no), QMessageBox::RejectRole);
-    box.setDefaultButton(noButton);
-    box.setEscapeButton(noButton);
-    box.exec();
-    return yesButton && box.clickedButton() == yesButton;
+    auto *box = new OwnedMessageBox(icon, fixedText(Strings::ProductName), text,
+                                    QMessageBox::NoButton, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *yesButton =
+        yes ? box->addButton(fixedText(yes), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *noButton = box->addButton(fixedText(no), QMessageBox::RejectRole);
+    box->setDefaultButton(noButton);
+    box->setEscapeButton(noButton);
+    QObject::connect(box, &QDialog::finished, context,
+                     [box, yesButton, answered = std::move(answered)] {
+                         answered(yesButton && box->clickedButton() == yesButton);
+                     });
+    box->open();
 }
 
 QString siteOf(const QUrl &url)
@@ -109,17 +118,24 @@ void PortalPage::triggerAction(WebAction action, bool checked)
     if ((action == Reload || action == ReloadAndBypassCache) && m_pFormPosts->isPostAnswer(url())) {
         // Left to the engine, such a reload is silently dropped; asked, the page reloads
         // itself, which sends the form again.
-        if (mayResendForm())
-            runJavaScript(QStringLiteral("location.reload()"));
+        askToResendForm();
         return;
     }
     QWebEnginePage::triggerAction(action, checked);
 }
 
-bool PortalPage::mayResendForm()
+void PortalPage::askToResendForm()
 {
-    return ask(window(), QMessageBox::Question, fixedText(Strings::RepostQuestion),
-               Strings::RepostButton, Strings::CancelButton);
+    // One question at a time: a reload asked for meanwhile has its answer coming.
+    if (m_bAskingToResend)
+        return;
+    m_bAskingToResend = true;
+    ask(window(), QMessageBox::Question, fixedText(Strings::RepostQuestion), Strings::RepostButton,
+        Strings::CancelButton, this, [this](bool resend) {
+            m_bAskingToResend = false;
+            if (resend)
+                runJavaScript(QStringLiteral("location.reload()"));
+        });
 }
 
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
@@ -152,8 +168,9 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 {
     // The operator's own authorities (the CA file setting) count as the system's do.
     if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-        && chainsToCaFile(error.certificateChain(), error.url().host(),
-                          QFile::decodeName(Settings::caFile().value)))
+        && chainsToCaFile(
+            error.certificateChain(), error.url().host(),
+            QFile::decodeName(PortalProfile::of(profile())->settings().caFile().value)))
         return true;
     return error.isOverridable()
         && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
@@ -165,22 +182,27 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
     QString text = fixedText(Strings::CertificateWarning).arg(host, certificateProblem(error));
     if (error.isOverridable())
         text += fixedText(Strings::CertificateContinueNote);
-    if (ask(window(), QMessageBox::Warning, text,
-            error.isOverridable() ? Strings::CertificateContinue : nullptr,
-            Strings::CertificateBack)) {
-        PortalProfile::of(profile())->addCertificateException(host);
-        error.acceptCertificate();
-    } else {
-        error.rejectCertificate();
-    }
+    ask(window(), QMessageBox::Warning, text,
+        error.isOverridable() ? Strings::CertificateContinue : nullptr, Strings::CertificateBack,
+        this, [this, error, host](bool proceed) mutable {
+            if (proceed) {
+                PortalProfile::of(profile())->addCertificateException(host);
+                error.acceptCertificate();
+            } else {
+                error.rejectCertificate();
+            }
+        });
 }
 
 void PortalPage::askAboutExternalLink(const QUrl &url)
 {
     const QString text = fixedText(Strings::ExternalLinkQuestion)
                              .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
-    if (ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton))
-        QDesktopServices::openUrl(url);
+    ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton, this,
+        [url](bool open) {
+            if (open)
+                QDesktopServices::openUrl(url);
+        });
 }
 
 void PortalPage::onPermissionRequested(const PermissionRequest &request)
@@ -201,15 +223,22 @@ void PortalPage::askAboutPermission(const PermissionRequest &request)
 {
     // Asked again meanwhile by another page of the same origin: that answer holds.
     PortalProfile *shared = PortalProfile::of(profile());
-    std::optional<bool> answer = shared->permission(request.origin(), request.type());
-    if (!answer) {
-        answer = ask(window(), QMessageBox::Question,
-                     fixedText(Strings::PermissionQuestion)
-                         .arg(request.origin().toDisplayString(), fixedText(request.what())),
-                     Strings::AllowButton, Strings::DenyButton);
-        shared->setPermission(request.origin(), request.type(), *answer);
+    if (const std::optional<bool> answer = shared->permission(request.origin(), request.type())) {
+        request.answer(*answer);
+        return;
     }
-    request.answer(*answer);
+    ask(window(), QMessageBox::Question,
+        fixedText(Strings::PermissionQuestion)
+            .arg(request.origin().toDisplayString(), fixedText(request.what())),
+        Strings::AllowButton, Strings::DenyButton, this, [this, request](bool allow) {
+            // Answered meanwhile in another question of the same origin: the first answer holds.
+            PortalProfile *shared = PortalProfile::of(profile());
+            const std::optional<bool> earlier =
+                shared->permission(request.origin(), request.type());
+            if (!earlier)
+                shared->setPermission(request.origin(), request.type(), allow);
+            request.answer(earlier.value_or(allow));
+        });
 }
 
 QWidget *PortalPage::window() const

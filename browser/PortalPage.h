@@ -40,9 +40,10 @@ private:
     void askAboutExternalLink(const QUrl &url);
     void onPermissionRequested(const PermissionRequest &request);
     void askAboutPermission(const PermissionRequest &request);
-    bool mayResendForm();
+    void askToResendForm();
 
     QUrl m_errorPage;
     QSet<QUrl> m_failed;
     FormPostTracker *m_pFormPosts;
+    bool m_bAskingToResend = false;
 };

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWindow>
@@ -54,10 +53,11 @@ void PortalPopupWindow::onGeometryChangeRequested(const QRect &geometry)
 
 void PortalPopupWindow::onWindowCloseRequested()
 {
-    // A question of this window's page (sign-in, certificate, printing) runs its own event
-    // loop on the stack; the window goes once it is answered.
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(200, this, &PortalPopupWindow::onWindowCloseRequested);
+    // A question up (a certificate, a sign-in, printing) is answered first: the window goes
+    // once the dialog has gone, when nothing of it is left on the stack.
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+        connect(dialog, &QObject::destroyed, this, &PortalPopupWindow::onWindowCloseRequested,
+                Qt::UniqueConnection);
         return;
     }
     close();

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include "PermissionRequest.h"
+#include "Settings.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -29,6 +30,10 @@ public:
     }
     void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
 
+    // Where the pages look settings up; without files until the program hands its own over.
+    const Settings::Source &settings() const { return m_settings; }
+    void setSettings(const Settings::Source &settings) { m_settings = settings; }
+
     std::optional<bool> permission(const QUrl &origin, PermissionRequest::Type type) const;
     void setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted);
 
@@ -39,4 +44,5 @@ private:
 
     QSet<QString> m_certificateExceptions;
     QHash<QString, bool> m_permissions;
+    Settings::Source m_settings;
 };

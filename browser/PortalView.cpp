@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,7 +27,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWheelEvent>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -122,12 +123,25 @@ void PortalView::OnNavigateError(const QWebEngineLoadingInfo &loadingInfo)
 void PortalView::showErrorPage()
 {
     if (!m_szErrorPage[0]) {
-        OwnedMessageBox box(QMessageBox::NoIcon, fixedText(Strings::ProductName),
-                            fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
-        box.exec();
-        std::exit(0);
+        endWithMessage();
+        return;
     }
     NavigateErrorPage();
+}
+
+void PortalView::endWithMessage()
+{
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    auto *box = new OwnedMessageBox(QMessageBox::NoIcon, fixedText(Strings::ProductName),
+                                    fixedText(Strings::ErrorPageMissing), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the whole program, which ends once it is answered: the event loops return, so that
+    // the windows and the engine are taken down in order.
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(box, &QDialog::finished, qApp, [] { QCoreApplication::exit(0); });
+    box->show();
 }
 
 void PortalView::NavigateErrorPage()
@@ -187,23 +201,27 @@ void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticato
 void PortalView::printPage()
 {
     if (m_pPrinter)
-        return; // the page before is still being printed
+        return; // the page before is still being printed, or its dialog is up
     m_pPrinter = new QPrinter(QPrinter::HighResolution);
-    QPrintDialog dialog(m_pPrinter, window());
-    if (dialog.exec() != QDialog::Accepted) {
-        delete m_pPrinter;
-        m_pPrinter = nullptr;
-        return;
-    }
-    // The printer must outlive the engine's printing, which ends later.
-    connect(
-        this, &QWebEngineView::printFinished, this,
-        [this] {
+    auto *dialog = new QPrintDialog(m_pPrinter, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this](int result) {
+        if (result != QDialog::Accepted) {
             delete m_pPrinter;
             m_pPrinter = nullptr;
-        },
-        Qt::SingleShotConnection);
-    print(m_pPrinter);
+            return;
+        }
+        // The printer must outlive the engine's printing, which ends later.
+        connect(
+            this, &QWebEngineView::printFinished, this,
+            [this] {
+                delete m_pPrinter;
+                m_pPrinter = nullptr;
+            },
+            Qt::SingleShotConnection);
+        print(m_pPrinter);
+    });
+    dialog->open();
 }
 
 void PortalView::openFindBar()
@@ -273,9 +291,30 @@ bool PortalView::event(QEvent *event)
     return QWebEngineView::event(event);
 }
 
+bool PortalView::isWindowShortcut(const QKeyEvent *event) const
+{
+    const QKeySequence key(
+        QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    const QList<QAction *> actions = window()->actions();
+    return std::any_of(actions.cbegin(), actions.cend(), [&key](const QAction *action) {
+        return action->isEnabled() && action->shortcutContext() == Qt::WindowShortcut
+            && action->shortcuts().contains(key);
+    });
+}
+
 bool PortalView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Before a key reaches the page's surface, the shortcut system asks it whether it wants
+        // the key itself. The browser says yes to its editing keys (undo, cut, copy, paste),
+        // which would take them from the window's key table: the question is kept from it for
+        // those keys, and the window's command runs.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isWindowShortcut(key)) {
+            key->ignore();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::BackButton) {
             back();

@@ -7,6 +7,7 @@
 class FindBar;
 class QAction;
 class QAuthenticator;
+class QKeyEvent;
 class QPrinter;
 class QProgressBar;
 class QWebEngineLoadingInfo;
@@ -15,7 +16,8 @@ class QWebEngineProfile;
 // The browser view of the main frame and of every popup window, on a PortalPage. A failed
 // navigation, or a page process that ended abnormally, sends the whole view to the local error
 // page "./error", resolved against the current directory when the view is created; when no path
-// for it could be formed, the program ends with a message. Besides: sign-in prompts, printing,
+// for it could be formed, the program ends after a message (the application's event loop is
+// asked to end). Besides: sign-in prompts, printing,
 // full screen, load progress along the top edge, find in page and zoom, and the keys and mouse
 // buttons a browser has for them (F5, Alt+Left / Alt+Right, the mouse's back and forward
 // buttons, Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P). A window's own key table,
@@ -61,8 +63,15 @@ private slots:
 private:
     void addKeys();
     void askSignIn(const QUrl &url, const QString &prompt, QAuthenticator *authenticator);
+    // The message that the program cannot go on without its error page; the program ends once
+    // it is answered.
+    void endWithMessage();
+    // Whether the key is one of the window's own shortcuts (its key table).
+    bool isWindowShortcut(const QKeyEvent *event) const;
     void placeOverlays();
 
+    // 256 bytes, as every path buffer here (the program folder's too), and deliberately not
+    // 128: a working folder whose path is longer than that still has its error page.
     char m_szErrorPage[256];
     // The address whose sign-in the user cancelled: its refusal is the site's page to show.
     QUrl m_signInRefused;
@@ -70,6 +79,7 @@ private:
     FindBar *m_wndFindBar;
     QAction *m_actExitFullScreen = nullptr;
     QPrinter *m_pPrinter = nullptr;
+    bool m_bEnding = false; // the message before the end is up
     Qt::WindowStates m_stateBeforeFullScreen;
     QList<QWidget *> m_barsHiddenForFullScreen;
 };

@@ -95,6 +95,11 @@ QString StatusBar::GetPaneText(int index) const
 
 bool StatusBar::SetPaneText(int index, const QString &text, bool update)
 {
+    return setPane(index, text, update);
+}
+
+bool StatusBar::setPane(int index, const QString &text, bool update)
+{
     if (index < 0 || index >= m_panes.size())
         return false;
     QLabel *pane = m_panes.at(index);
@@ -112,6 +117,6 @@ void StatusBar::updateIndicators()
     for (int i = 0; i < m_ids.size(); ++i) {
         const QString text = indicatorText(m_ids.at(i));
         if (!text.isEmpty())
-            SetPaneText(i, state.known && indicatorOn(m_ids.at(i), state) ? text : QString());
+            setPane(i, state.known && indicatorOn(m_ids.at(i), state) ? text : QString(), true);
     }
 }

@@ -25,12 +25,15 @@ public:
     int GetItemID(int index) const;
     QString GetPaneText(int index) const;
     // False when there is no pane at index. With update set, the pane repaints now.
-    bool SetPaneText(int index, const QString &text, bool update = true);
+    virtual bool SetPaneText(int index, const QString &text, bool update = true);
 
 private slots:
     void updateIndicators();
 
 private:
+    // SetPaneText as the base does it: the lock-key panes are kept up to date through it.
+    bool setPane(int index, const QString &text, bool update);
+
     QList<int> m_ids;
     QList<QLabel *> m_panes;
     LockKeyWatcher *m_pLockKeys;

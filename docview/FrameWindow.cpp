@@ -5,16 +5,6 @@
 #include "Strings.h"
 #include "View.h"
 
-namespace {
-
-std::function<bool(int)> &applicationCommandHandler()
-{
-    static std::function<bool(int)> handler;
-    return handler;
-}
-
-} // namespace
-
 FrameWindow::FrameWindow(QWidget *parent)
     : QMainWindow(parent)
 {
@@ -30,6 +20,8 @@ bool FrameWindow::LoadFrame(const QString &baseTitle, CreateContext *context)
         m_pDocument = context->document;
         connect(m_pDocument, &Document::titleChanged, this, &FrameWindow::OnUpdateFrameTitle);
     }
+    if (context)
+        m_applicationCommands = context->applicationCommands;
     return OnCreate(context) != -1;
 }
 
@@ -65,13 +57,7 @@ bool FrameWindow::OnCmdMsg(int id)
         return true;
     if (OnCommand(id))
         return true;
-    const std::function<bool(int)> &handler = applicationCommandHandler();
-    return handler && handler(id);
-}
-
-void FrameWindow::SetApplicationCommandHandler(std::function<bool(int id)> handler)
-{
-    applicationCommandHandler() = std::move(handler);
+    return m_applicationCommands && m_applicationCommands(id);
 }
 
 bool FrameWindow::PreCreateWindow()

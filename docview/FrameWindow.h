@@ -14,6 +14,9 @@ struct CreateContext
 {
     std::function<View *(QWidget *parent)> newView; // may be empty: no view
     Document *document = nullptr;
+    // The application's share of command routing, last in the frame's route (New, Open,
+    // About); may be empty: the route ends at the frame.
+    std::function<bool(int id)> applicationCommands;
 };
 
 // The platform's frame window on a QMainWindow: creation in the platform's order
@@ -37,10 +40,9 @@ public:
     virtual void OnUpdateFrameTitle();
 
     // Routes a command as the platform does: the active view, then the document, then the
-    // frame itself (OnCommand), then the application's handler. True when one of them handled it.
+    // frame itself (OnCommand), then the application's commands it was created with. True when
+    // one of them handled it.
     bool OnCmdMsg(int id);
-    // The application's handler, last in every frame's route (New, Open, About).
-    static void SetApplicationCommandHandler(std::function<bool(int id)> handler);
 
 protected:
     // Adjusts the window before it exists (flags, hints). False refuses creation.
@@ -60,4 +62,5 @@ private:
     View *m_pActiveView = nullptr;
     QPointer<QWidget> m_pActiveViewWidget; // the active view's widget: null once it is gone
     QPointer<Document> m_pDocument;
+    std::function<bool(int id)> m_applicationCommands;
 };

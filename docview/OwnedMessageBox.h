@@ -11,6 +11,8 @@
 // so the box is placed from that once its size is known.
 class OwnedMessageBox : public QMessageBox
 {
+    Q_OBJECT
+
 public:
     OwnedMessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
                     QWidget *owner);

@@ -41,7 +41,7 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
     bool frameCreated = false;
     if (!m_pFrame) {
         FrameWindow *frame = m_newFrame ? m_newFrame() : nullptr;
-        CreateContext context { m_newView, m_pDocument };
+        CreateContext context { m_newView, m_pDocument, m_applicationCommands };
         if (!frame || !frame->LoadFrame(GetDocString(windowTitle), &context)) {
             delete frame;
             discardCreated(documentCreated, false);
@@ -72,6 +72,11 @@ Document *SingleDocTemplate::OpenDocumentFile(const QString &path)
         view->OnInitialUpdate();
     m_pFrame->OnUpdateFrameTitle();
     return m_pDocument;
+}
+
+void SingleDocTemplate::SetApplicationCommands(CommandHandler applicationCommands)
+{
+    m_applicationCommands = std::move(applicationCommands);
 }
 
 int SingleDocTemplate::resourceId() const

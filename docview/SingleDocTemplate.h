@@ -20,6 +20,7 @@ public:
     using DocumentFactory = std::function<Document *()>;
     using FrameFactory = std::function<FrameWindow *()>;
     using ViewFactory = std::function<View *(QWidget *parent)>;
+    using CommandHandler = std::function<bool(int id)>;
 
     // The seven newline-separated fields of the document string.
     enum DocStringIndex {
@@ -42,6 +43,10 @@ public:
     // the failure has been reported to the user where the platform does so.
     Document *OpenDocumentFile(const QString &path);
 
+    // The application's commands, handed to every frame made from now on as the last step of
+    // its command route (WinApp::AddDocTemplate gives its own).
+    void SetApplicationCommands(CommandHandler applicationCommands);
+
     int resourceId() const;
     QString GetDocString(DocStringIndex index) const;
     Document *document() const;
@@ -58,6 +63,7 @@ private:
     DocumentFactory m_newDocument;
     FrameFactory m_newFrame;
     ViewFactory m_newView;
+    CommandHandler m_applicationCommands;
     // Set the document's default title, as the platform does before a new document.
     void SetDefaultTitle(Document *document) const;
     // Undoes what a failed OpenDocumentFile created.

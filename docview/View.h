@@ -9,7 +9,10 @@ class QWidget;
 class View
 {
 public:
+    View() = default;
     virtual ~View() = default;
+    View(const View &) = delete;
+    View &operator=(const View &) = delete;
 
     virtual QWidget *widget() = 0;
     // Runs once the frame and the view exist, and again whenever the document is re-created

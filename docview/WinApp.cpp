@@ -38,10 +38,7 @@ bool WinApp::InitInstance()
 
 int WinApp::ExitInstance()
 {
-    if (m_pDocTemplate) {
-        FrameWindow::SetApplicationCommandHandler({});
-        m_pDocTemplate.reset();
-    }
+    m_pDocTemplate.reset();
     return 0;
 }
 
@@ -63,7 +60,7 @@ void WinApp::AddDocTemplate(SingleDocTemplate *docTemplate)
     m_pDocTemplate.reset(docTemplate);
     QObject::connect(docTemplate, &SingleDocTemplate::documentOpened, docTemplate,
                      [this](const QString &path) { AddToRecentFileList(path); });
-    FrameWindow::SetApplicationCommandHandler([this](int id) { return OnCmdMsg(id); });
+    docTemplate->SetApplicationCommands([this](int id) { return OnCmdMsg(id); });
 }
 
 void WinApp::ParseCommandLine(CommandLineInfo &info) const

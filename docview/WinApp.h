@@ -38,7 +38,8 @@ public:
     void SetRegistryKey(const QString &key);
     // Loads the recent-file list of maxMRU entries from the profile.
     void LoadStdProfileSettings(int maxMRU);
-    // Takes the template over; its opened files go to the recent-file list.
+    // Takes the template over; its opened files go to the recent-file list, and its frames'
+    // commands end here (OnCmdMsg).
     void AddDocTemplate(SingleDocTemplate *docTemplate);
     // From the process's arguments (QCoreApplication::arguments()).
     void ParseCommandLine(CommandLineInfo &info) const;

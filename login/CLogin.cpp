@@ -151,8 +151,8 @@ char *CLogin::portalUrl() const
 void CLogin::showLoginMessage(const QString &text, std::function<void()> dismissed)
 {
     // The worker's thread; the attempt has its answer.
-    QMetaObject::invokeMethod(
-        this, [this] { showBusy(false); }, Qt::QueuedConnection);
+    const auto idle = [this] { showBusy(false); };
+    QMetaObject::invokeMethod(this, idle, Qt::QueuedConnection);
     m_messenger->showLoginMessage(text, std::move(dismissed));
 }
 
@@ -278,7 +278,7 @@ void CLogin::OnLogin()
 
     // The earlier worker freed the guard as its last step, so it has ended or is ending.
     releaseWorker();
-    auto attempt = std::make_shared<LoginAttempt>(*this, session);
+    auto attempt = std::make_shared<LoginAttempt>(*this, session, m_settings);
     try {
         m_hLoginThread = std::thread(LoginThreadProc, attempt);
         m_attempt = std::move(attempt);
@@ -386,7 +386,7 @@ void CLogin::reject()
 
 void CLogin::openPortalPage(const char *path)
 {
-    const Settings::Setting portalHost = Settings::portalHost();
+    const Settings::Setting portalHost = m_settings.portalHost();
     if (!portalHost.usable()) {
         std::cerr << portalHost.problem.constData() << '\n';
         AfxMessageBox(settingUnusableText(portalHost.problem));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoginDialogLink.h"
+#include "Settings.h"
 
 #include <QDialog>
 
@@ -35,6 +36,9 @@ public:
     // Whether the program was installed: then each user's credentials file is their own
     // (credentialsPaths).
     bool m_installed = false;
+    // Where the settings are looked up (the login's hosts and CA file, the portal host of the
+    // dialog's links), with the configuration files the application read.
+    Settings::Source m_settings;
 
     // What the login worker uses of the dialog; it calls them on its own thread.
     char *portalUrl() const override;

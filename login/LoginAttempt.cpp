@@ -7,10 +7,12 @@
 
 #include <cstring>
 
-LoginAttempt::LoginAttempt(LoginDialogLink &dialog, LoginSession &session)
+LoginAttempt::LoginAttempt(LoginDialogLink &dialog, LoginSession &session,
+                           const Settings::Source &settings)
     : m_account(session.m_strAccount)
     , m_password(session.m_strPassword)
     , m_company(session.m_strCompany)
+    , m_settings(settings)
     , m_dialog(&dialog)
     , m_guard(&session.m_inFlight)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,14 +21,17 @@ class LoginSession;
 // The dialog makes it on the user-interface thread while it holds LoginSession's guard, after
 // writing the three strings, and hands it to the worker thread:
 //
-//     auto attempt = std::make_shared<LoginAttempt>(*this, LoginSession::instance());
+//     auto attempt = std::make_shared<LoginAttempt>(*this, LoginSession::instance(), settings);
 //     m_hLoginThread = std::thread(LoginThreadProc, attempt);
 //
 // On quitting while the attempt runs: attempt->abandon(), then m_hLoginThread.detach().
 class LoginAttempt : public std::enable_shared_from_this<LoginAttempt>
 {
 public:
-    LoginAttempt(LoginDialogLink &dialog, LoginSession &session);
+    // settings: where the worker looks the login's settings up (by default, in the variables and
+    // the built-in defaults alone).
+    LoginAttempt(LoginDialogLink &dialog, LoginSession &session,
+                 const Settings::Source &settings = Settings::Source());
     LoginAttempt(const LoginAttempt &) = delete;
     LoginAttempt &operator=(const LoginAttempt &) = delete;
 
@@ -48,6 +53,7 @@ public:
     const QByteArray &account() const { return m_account; }
     const QByteArray &password() const { return m_password; }
     const QByteArray &company() const { return m_company; }
+    const Settings::Source &settings() const { return m_settings; }
 
     // The proxy of the call in progress, for abandon() to stop; null when the call is over.
     void setProxy(LoginServiceProxy *proxy);
@@ -73,6 +79,7 @@ private:
     const QByteArray m_account;
     const QByteArray m_password;
     const QByteArray m_company;
+    const Settings::Source m_settings;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -11,7 +11,10 @@
 class LoginDialogLink
 {
 public:
+    LoginDialogLink() = default;
     virtual ~LoginDialogLink() = default;
+    LoginDialogLink(const LoginDialogLink &) = delete;
+    LoginDialogLink &operator=(const LoginDialogLink &) = delete;
 
     // The dialog's m_pszPortalUrl: the application's PortalAddress::kPortalUrlSize-byte portal
     // address buffer, or null.

@@ -19,6 +19,8 @@ class QWidget;
 // Make it on the user-interface thread with the dialog as owner; it is the owner's child.
 class LoginMessenger : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr QEvent::Type LoginSucceededEvent = QEvent::Type(WM_LOGIN_SUCCEEDED);
 

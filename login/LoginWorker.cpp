@@ -68,7 +68,7 @@ void reportPortalOutsideTls(const LoginServiceProxy &proxy, const char *address)
 
 void exchange(LoginAttempt &attempt)
 {
-    LoginServiceProxy proxy;
+    LoginServiceProxy proxy(attempt.settings());
     if (!proxy.settingProblem().isEmpty()) {
         std::cerr << proxy.settingProblem().constData() << '\n';
         attempt.showMessage(settingUnusableText(proxy.settingProblem()));

@@ -9,7 +9,9 @@ inline constexpr int kClientVersion = 430;
 inline constexpr int kPortalUrlSize = 500;
 
 // Sets the value of the first query parameter named exactly "ver" to kClientVersion and keeps
-// the rest of the address as it was; "ver" without "=" becomes "ver=430". Returns false, with
+// the rest of the address as it was; "ver" without "=" becomes "ver=430". Keeping what follows
+// the value is deliberate: ending the address right after the version would drop the portal's
+// parameters after "ver" and its fragment. Returns false, with
 // the address unchanged, when there is no such parameter (the query is what follows the first
 // "?" up to a "#") or when the rewritten address would not fit in kPortalUrlSize - 1 bytes.
 // The address is a terminated string within the buffer.

@@ -9,7 +9,7 @@
 // Where this user's sealing keys are kept, so that only the same user on the same machine can
 // use them. The store is the platform's (UserKeyStore_<platform>.cpp). Its calls block, so they
 // never run on the user-interface thread (see KeyStoreJob); each one is bounded by its
-// KeyStoreCall.
+// UserKeyStore::Call.
 namespace UserKeyStore {
 
 // One use of the key store: the time it may take at most, and a stop that any thread may pull.

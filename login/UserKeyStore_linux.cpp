@@ -28,8 +28,13 @@
 
 struct UserKeyStore::Call::Platform
 {
-    GCancellable *cancellable = g_cancellable_new();
+    Platform() = default;
     ~Platform() { g_object_unref(cancellable); }
+    // One reference, one unref.
+    Platform(const Platform &) = delete;
+    Platform &operator=(const Platform &) = delete;
+
+    GCancellable *cancellable = g_cancellable_new();
 };
 
 namespace {

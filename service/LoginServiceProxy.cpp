@@ -79,16 +79,16 @@ void withoutServerName(const SSL *ssl, int where, int)
 
 } // namespace
 
-LoginServiceProxy::LoginServiceProxy()
+LoginServiceProxy::LoginServiceProxy(const Settings::Source &settings)
     : m_timeouts(timeouts())
 {
-    const Settings::Setting host = Settings::loginHost();
+    const Settings::Setting host = settings.loginHost();
     m_endpoint = endpointFor(host.value);
     if (!host.usable()) {
         m_settingProblem = host.problem;
         m_settingResult = SOAP_TCP_ERROR;
     } else if (m_endpoint.contains(kTlsOrigin)) {
-        const Settings::Setting caFile = Settings::caFile();
+        const Settings::Setting caFile = settings.caFile();
         m_caFile = caFile.value;
         if (!caFile.usable()) {
             m_settingProblem = caFile.problem;

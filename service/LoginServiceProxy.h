@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Settings.h"
 #include "soapCheckUserLoginSoapProxy.h"
 
 #include <QByteArray>
@@ -35,7 +36,9 @@ struct LoginServiceTimeouts
 class LoginServiceProxy : public CheckUserLoginSoapProxy
 {
 public:
-    LoginServiceProxy();
+    // settings: where the login host and the CA file are looked up (by default, in the
+    // variables and the built-in defaults alone).
+    explicit LoginServiceProxy(const Settings::Source &settings = Settings::Source());
     ~LoginServiceProxy() override;
     LoginServiceProxy(const LoginServiceProxy &) = delete;
     LoginServiceProxy &operator=(const LoginServiceProxy &) = delete;

@@ -51,11 +51,12 @@ public:
 };
 
 // Shows a dialog and runs the event loop while it is up, as the login dialog would.
-QStringList showLoginWindow(const QString &mode)
+QStringList showLoginWindow(const QString &mode, const std::function<void(QWidget *)> &showing)
 {
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("login double"));
     dialog.resize(400, 200);
+    showing(&dialog);
     dialog.show();
     const bool untilEngine = mode == QLatin1String("until-engine");
     QDeadlineTimer deadline(untilEngine ? 60000 : mode.toInt());
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
     const QString loginWindow = qEnvironmentVariable("PROBE_LOGIN_WINDOW");
     int loginCalls = 0;
     auto catcher = std::make_unique<MessageBoxCatcher>();
-    theApp.SetLoginStep([&](char *portalUrl) {
+    theApp.SetLoginStep([&](char *portalUrl, const std::function<void(QWidget *)> &showing) {
         ++loginCalls;
         put("login.portalUrlIsTheApps", yesNo(portalUrl == theApp.GetPortalUrl()));
         put("login.appDir", QString::fromLocal8Bit(theApp.m_szAppDir));
@@ -115,7 +116,8 @@ int main(int argc, char *argv[])
         put("login.mainWindow", yesNo(theApp.mainWindow()));
         if (!loginWindow.isEmpty()) {
             put("login.helpersBeforeShow", QString::number(engineHelperProcesses().size()));
-            put("login.engineHelpers", showLoginWindow(loginWindow).join(QLatin1Char(',')));
+            put("login.engineHelpers",
+                showLoginWindow(loginWindow, showing).join(QLatin1Char(',')));
             put("login.messages", describe(catcher->boxes()));
         }
         // What the login worker leaves behind on success.

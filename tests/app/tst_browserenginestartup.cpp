@@ -10,11 +10,9 @@
 
 namespace {
 
-char g_portalUrl[500];
-
-char *portalUrl()
+const char *portalUrl()
 {
-    return g_portalUrl;
+    return "";
 }
 
 // The folder the library is loaded from: this program's, where the build puts a link to it.
@@ -52,9 +50,11 @@ private:
 
 void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
 {
-    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
+    QWidget first;
+    first.resize(200, 100);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
-    startup.startInBackground();
+    startup.startAtFirstPaintOf(&first);
     spin(300);
     QVERIFY2(!mapped("libQuorvelBrowser.so"),
              "the browser library came in before any window was painted");
@@ -62,8 +62,6 @@ void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
              "the engine came in before any window was painted");
     QVERIFY(engineHelperProcesses().isEmpty());
 
-    QWidget first;
-    first.resize(200, 100);
     first.show();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QCOMPARE(finished.first().first().toBool(), true);
@@ -79,31 +77,31 @@ void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
     first.show();
     spin(300);
     QVERIFY(startup.waitUntilStarted());
-    QVERIFY(startup.browserSide());
+    QVERIFY(startup.takeBrowserSide());
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);
 }
 
 void tst_BrowserEngineStartup::stoppedBeforeAnyPaintNeverBegins()
 {
-    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
-    QSignalSpy finished(&startup, &BrowserSideLoader::finished);
-    startup.startInBackground();
-    startup.stop();
     QWidget window;
     window.resize(200, 100);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
+    QSignalSpy finished(&startup, &BrowserSideLoader::finished);
+    startup.startAtFirstPaintOf(&window);
+    startup.stop();
     window.show();
     spin(500);
     QCOMPARE(finished.count(), 0);
     // Stopped stays stopped: the outcome is no engine.
     QVERIFY(!startup.waitUntilStarted());
-    QVERIFY(!startup.browserSide());
+    QVERIFY(!startup.takeBrowserSide());
     QCOMPARE(finished.count(), 0);
 }
 
 void tst_BrowserEngineStartup::waitBeginsItWhenNoWindowShowed()
 {
-    BrowserSideLoader startup(programFolder().c_str(), portalUrl);
+    BrowserSideLoader startup(programFolder(), portalUrl, Settings::Source());
     QSignalSpy finished(&startup, &BrowserSideLoader::finished);
     QVERIFY(startup.waitUntilStarted());
     QCOMPARE(finished.count(), 1);

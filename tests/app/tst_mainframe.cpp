@@ -117,7 +117,7 @@ void tst_MainFrame::initTestCase()
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
 
     const QByteArray portal = m_server.url(QString()).toEncoded() + portalPathGbk();
-    theApp.SetLoginStep([portal](char *portalUrl) {
+    theApp.SetLoginStep([portal](char *portalUrl, const auto &) {
         std::strcpy(portalUrl, portal.constData());
         return IDOK;
     });

@@ -95,6 +95,10 @@ void tst_StatusBar::paneTextIgnored()
     QCOMPARE(w.bar->GetPaneText(2), kProduct);
     QVERIFY(!w.bar->SetPaneText(4, QStringLiteral("x")));
     QVERIFY(!w.bar->SetPaneText(-1, QStringLiteral("x")));
+    // The same through the base, as the frame's code may reach the bar.
+    StatusBar *base = w.bar;
+    QVERIFY(base->SetPaneText(0, QStringLiteral("through the base")));
+    QCOMPARE(w.bar->GetPaneText(0), kProduct);
 }
 
 // A widget's status tip climbs to the main window, which shows it as the bar's message.

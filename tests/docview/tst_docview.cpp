@@ -140,8 +140,6 @@ class tst_DocView : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { FrameWindow::SetApplicationCommandHandler({}); }
-
     void docStringFields();
     void newCreatesDocumentFrameAndViewAndRunsInitialUpdate();
     void newAgainReinitialisesAndRunsInitialUpdateAgain();
@@ -418,12 +416,12 @@ void tst_DocView::commandRouting()
     QFETCH(QList<int>, route);
     Fixture f;
     std::unique_ptr<SingleDocTemplate> tmpl(f.make());
-    QVERIFY(tmpl->OpenDocumentFile(QString()));
     bool appSaw = false;
-    FrameWindow::SetApplicationCommandHandler([&appSaw](int command) {
+    tmpl->SetApplicationCommands([&appSaw](int command) {
         appSaw = true;
         return command == 4;
     });
+    QVERIFY(tmpl->OpenDocumentFile(QString()));
 
     QCOMPARE(f.frame->OnCmdMsg(id), handled);
 

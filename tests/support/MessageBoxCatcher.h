@@ -21,12 +21,12 @@ public:
     const QList<Box> &boxes() const { return m_boxes; }
 
 private:
+    void keep(QMessageBox *box)
+    {
+        m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
+        box->done(QMessageBox::Ok);
+    }
+
     QList<Box> m_boxes;
-    ModalAnswerer<QMessageBox> m_answerer {
-        [this](QMessageBox *box) {
-            m_boxes.append({ box->windowTitle(), box->text(), box->icon() });
-            box->done(QMessageBox::Ok);
-        },
-        10
-    };
+    ModalAnswerer<QMessageBox> m_answerer { [this](QMessageBox *box) { keep(box); }, 10 };
 };

@@ -268,10 +268,11 @@ int main(int argc, char **argv)
                     ratio(programs[1].cold.painted, programs[0].cold.painted));
         for (size_t i = 2; i < programs.size(); ++i) {
             const Program &quorvel = programs[i];
-            std::printf("ratio, %s to reference (first paint): warm %.2f, cold %.2f (target at most "
-                        "1.50)\n",
-                        quorvel.name, ratio(quorvel.warm.painted, programs[0].warm.painted),
-                        ratio(quorvel.cold.painted, programs[0].cold.painted));
+            std::printf(
+                "ratio, %s to reference (first paint): warm %.2f, cold %.2f (target at most "
+                "1.50)\n",
+                quorvel.name, ratio(quorvel.warm.painted, programs[0].warm.painted),
+                ratio(quorvel.cold.painted, programs[0].cold.painted));
             std::printf("%s: longest stall while the dialog is up: %.1f ms warm, %.1f ms cold "
                         "(target at most 100); from 300 ms after the first paint: %.1f ms warm, "
                         "%.1f ms cold (target at most 20)\n",
