@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QToolBar>
 
 #include <algorithm>
@@ -88,11 +87,6 @@ int CMainFrame::OnCreate(CreateContext *context)
     setMenuWidget(nullptr);
     createKeyTable();
     return 0;
-}
-
-void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)

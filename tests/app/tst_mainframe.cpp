@@ -61,7 +61,6 @@ private slots:
     void afterStartUp();
     void structure();
     void statusText();
-    void doubleClicksIgnored();
     void newDocument();
     void crashedPage();
     void editingKeys();
@@ -201,23 +200,6 @@ void tst_MainFrame::statusText()
     QCoreApplication::sendEvent(surface, &tip);
     QCOMPARE(bar->GetPaneText(0), QStringLiteral("Corvantis"));
     QCOMPARE(bar->currentMessage(), QString());
-}
-
-void tst_MainFrame::doubleClicksIgnored()
-{
-    QWidget *toolBar = frame()->findChild<QToolBar *>();
-    for (bool maximized : { true, false }) {
-        if (maximized)
-            frame()->showMaximized();
-        else
-            frame()->showNormal();
-        const Qt::WindowStates state = frame()->windowState();
-        QTest::mouseDClick(frame(), Qt::LeftButton, {},
-                           QPoint(frame()->width() / 2, toolBar->height() / 2));
-        QTest::qWait(100);
-        QCOMPARE(frame()->windowState(), state);
-        QVERIFY(frame()->isVisible());
-    }
 }
 
 // Ctrl+N re-creates the document: the frame goes back to its centred rectangle, the portal is
