@@ -38,6 +38,8 @@ public slots:
     void resetZoom();
 
 protected:
+    // The engine reports the main frame's loads only: an inner frame that fails leaves its page
+    // as it is.
     virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
     // The page's status text (the address of a hovered link) for the frame's status bar.
     void OnStatusTextChange(const QString &text);

@@ -148,11 +148,6 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
                 name,
                 "<a id=\"link\" href=\"/page/linked\" style=\"display:block;height:200px\">link</a>"
                 "<input id=\"field\">")));
-    } else if (path == "/frames") {
-        socket->write(response(200,
-                               page("frames",
-                                    "<iframe src=\"/status/404\"></iframe><iframe src=\""
-                                        + refusedUrl().toEncoded() + "\"></iframe>")));
     } else if (path == "/login") {
         socket->write(response(200, page("signed in", "welcome"),
                                "Set-Cookie: session=" + sessionToken() + "; Path=/; HttpOnly\r\n"));

@@ -14,7 +14,6 @@ class QTcpSocket;
 // configuration:
 //   /page/<name>     200, an HTML page titled <name> with a link (#link) and a text field (#field)
 //   /status/<code>   that status, with a small HTML body (none for 204)
-//   /frames          200, a good page whose two inner frames fail (404 and a refused connection)
 //   /slow            never answers
 //   /login           200, sets the cookie "session=<sessionToken()>"
 //   /whoami          200, a page titled with the request's Cookie header ("no cookie" without)
