@@ -132,6 +132,7 @@ private:
         return QDir(m_session.home()).filePath(name);
     }
     QString downloads() const { return home(QStringLiteral("Downloads")); }
+    QSslConfiguration selfSigned(const QString &stem) const;
 
     TestHttpServer m_server;
     IsolatedSession m_session;
@@ -348,13 +349,12 @@ void tst_PortalView::signIn()
     QCOMPARE(view.url(), server.url(QStringLiteral("/auth")));
 }
 
-// A self-signed certificate: the warning names the host and is refused by default (the error
-// page); "continue" shows the page, and the host's certificate is accepted from then on for the
-// run without asking again.
-void tst_PortalView::certificateError()
+// A self-signed certificate for 127.0.0.1 (key and certificate files named after stem in the
+// session's home), as a server's TLS configuration; an empty one when openssl fails.
+QSslConfiguration tst_PortalView::selfSigned(const QString &stem) const
 {
-    const QString key = home(QStringLiteral("key.pem"));
-    const QString cert = home(QStringLiteral("cert.pem"));
+    const QString key = home(stem + QStringLiteral("-key.pem"));
+    const QString cert = home(stem + QStringLiteral("-cert.pem"));
     const ChildProgram::Ended openssl = ChildProgram::run(
         QStringLiteral("openssl"),
         { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -363,15 +363,32 @@ void tst_PortalView::certificateError()
           QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
           QStringLiteral("subjectAltName=IP:127.0.0.1") },
         60000);
-    QVERIFY(openssl.finished);
-    QVERIFY2(openssl.exitCode == 0, openssl.err.constData());
+    if (!openssl.finished || openssl.exitCode != 0) {
+        qWarning("openssl: %s", openssl.err.constData());
+        return QSslConfiguration();
+    }
     QFile keyFile(key);
     QFile certFile(cert);
-    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return QSslConfiguration();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(&certFile));
     tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    return tls;
+}
+
+// A self-signed certificate: the warning names the host and is refused by default (the error
+// page); "continue" shows the page, and the host is trusted from then on for the run without
+// asking again, also with a certificate the engine has not seen yet (which the engine alone
+// would ask about again): another server of the same host.
+void tst_PortalView::certificateError()
+{
+    const QSslConfiguration tls = selfSigned(QStringLiteral("first"));
+    const QSslConfiguration otherTls = selfSigned(QStringLiteral("second"));
+    QVERIFY(!tls.localCertificate().isNull() && !otherTls.localCertificate().isNull());
+    QVERIFY(tls.localCertificate() != otherTls.localCertificate());
     TestHttpServer server(tls);
+    TestHttpServer sameHost(otherTls);
 
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
@@ -402,6 +419,11 @@ void tst_PortalView::certificateError()
 
     QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
     QCOMPARE(view.title(), QStringLiteral("again"));
+    QCOMPARE(warnings.size(), 2);
+
+    answer(QStringLiteral("返回（推荐）")); // should a warning come all the same
+    QVERIFY(load(view, sameHost.url(QStringLiteral("/page/other"))));
+    QCOMPARE(view.title(), QStringLiteral("other"));
     QCOMPARE(warnings.size(), 2);
 }
 
