@@ -118,7 +118,8 @@ private slots:
     void externalLinks_data();
     void externalLinks();
     void download();
-    void cancelledDownload();
+    void interruptedDownload_data();
+    void interruptedDownload();
     void signIn_data();
     void signIn();
     void certificateError();
@@ -157,7 +158,8 @@ void tst_PortalView::cleanupTestCase()
 }
 
 // A link to a new window and window.open both open popup windows on the same session; the
-// popup takes its page's title and the size the page asked for, and window.close() closes it.
+// popup takes its page's title and the size the page asked for, follows its page's moveTo and
+// resizeTo, and window.close() closes it.
 void tst_PortalView::popupWindows()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
@@ -182,6 +184,11 @@ void tst_PortalView::popupWindows()
     QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->view()->size(), QSize(420, 300), 5000);
+
+    // The page moves and resizes its window: the outer rectangle, frame included.
+    receipt->view()->page()->runJavaScript(
+        QStringLiteral("window.resizeTo(500, 350); window.moveTo(30, 40)"));
+    QTRY_COMPARE_WITH_TIMEOUT(receipt->frameGeometry(), QRect(30, 40, 500, 350), 5000);
 
     receipt->view()->page()->runJavaScript(QStringLiteral("window.close()"));
     QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
@@ -262,29 +269,51 @@ void tst_PortalView::download()
     QFile::remove(target);
 }
 
-// Cancelled while the bytes come in: nothing is left in the folder, under the final name or
-// any other.
-void tst_PortalView::cancelledDownload()
+void tst_PortalView::interruptedDownload_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QWebEngineDownloadRequest::DownloadState>("state");
+    QTest::newRow("cancelled") << QStringLiteral("/download-stall") << true
+                               << QWebEngineDownloadRequest::DownloadCancelled;
+    QTest::newRow("connection lost") << QStringLiteral("/download-cut") << false
+                                     << QWebEngineDownloadRequest::DownloadInterrupted;
+}
+
+// A download that ends before all its bytes are in, cancelled by the user or cut off by the
+// server: nothing is left in the folder, under the final name or any other. The engine tries a
+// broken download again by itself, a new request each time: the user is asked once, and one
+// window shows it.
+void tst_PortalView::interruptedDownload()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, cancel);
+    QFETCH(QWebEngineDownloadRequest::DownloadState, state);
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QSignalSpy requested(QWebEngineProfile::defaultProfile(),
                          &QWebEngineProfile::downloadRequested);
-    const ModalAnswerer<QFileDialog> answerer(
-        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
-        ModalAnswerer<QFileDialog>::FirstOnly);
-    view.load(m_server.url(QStringLiteral("/download-stall")));
+    int asked = 0;
+    const ModalAnswerer<QFileDialog> answerer([&asked](QFileDialog *dialog) {
+        ++asked;
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    view.load(m_server.url(path));
     QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
-    auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
-    QTRY_VERIFY_WITH_TIMEOUT(download->receivedBytes() > 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
-
-    auto *widget = view.findChild<DownloadWidget *>();
-    QVERIFY(widget);
-    widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled,
-                              20000);
+    const auto last = [&requested] {
+        return requested.constLast().first().value<QWebEngineDownloadRequest *>();
+    };
+    if (cancel) {
+        QTRY_VERIFY_WITH_TIMEOUT(last()->receivedBytes() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
+        auto *widget = view.findChild<DownloadWidget *>();
+        QVERIFY(widget);
+        widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(last()->state(), state, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+    QCOMPARE(asked, 1);
+    QCOMPARE(view.findChildren<DownloadWidget *>().size(), 1);
 }
 
 void tst_PortalView::signIn_data()
