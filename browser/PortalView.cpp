@@ -196,13 +196,21 @@ void PortalView::printPage()
         return;
     }
     // The printer must outlive the engine's printing, which ends later.
-    connect(
-        this, &QWebEngineView::printFinished, this,
-        [this] {
-            delete m_pPrinter;
-            m_pPrinter = nullptr;
-        },
-        Qt::SingleShotConnection);
+    const auto printed = [this] {
+        delete m_pPrinter;
+        m_pPrinter = nullptr;
+    };
+    // Printed to a PDF file, the engine's own document keeps the page's text; through the
+    // printer the pages would become pictures.
+    if (m_pPrinter->outputFormat() == QPrinter::PdfFormat
+        && !m_pPrinter->outputFileName().isEmpty()) {
+        connect(this, &QWebEngineView::pdfPrintingFinished, this, printed,
+                Qt::SingleShotConnection);
+        printToPdf(m_pPrinter->outputFileName(), m_pPrinter->pageLayout(),
+                   m_pPrinter->pageRanges());
+        return;
+    }
+    connect(this, &QWebEngineView::printFinished, this, printed, Qt::SingleShotConnection);
     print(m_pPrinter);
 }
 

@@ -2,9 +2,11 @@
 #include "DownloadWidget.h"
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
+#include "NotificationPopup.h"
 #include "PortalPopupWindow.h"
 #include "PortalView.h"
 #include "SignInDlg.h"
+#include "Strings.h"
 #include "TestHttpServer.h"
 #include "WebEngineEnvironment.h"
 
@@ -17,6 +19,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QNetworkProxy>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -86,6 +92,27 @@ QList<PortalPopupWindow *> popups()
     return found;
 }
 
+// Shows html as a page of server's site, in a view that has the keyboard.
+bool showPage(PortalView &view, const QString &html, const QUrl &site)
+{
+    view.resize(800, 600);
+    view.show();
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view))
+        return false;
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.setHtml(html, site);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+void wheel(QWidget *surface, int steps, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(surface->width() / 2, surface->height() / 2);
+    QWheelEvent event(at, surface->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -126,6 +153,12 @@ private slots:
     void permissionAnswerHoldsForItsOrigin();
     void reloadFormAnswer_data();
     void reloadFormAnswer();
+    void proxySignIn();
+    void notification();
+    void findWraps();
+    void zoomPersistsPerPopup();
+    void mouseBackAndForward();
+    void printToPdfFile();
 
 private:
     QString home(const QString &name = QString()) const
@@ -540,6 +573,209 @@ void tst_PortalView::reloadFormAnswer()
     QCOMPARE(server.requests().count("/posted"), sent);
     QCOMPARE(asked, 1);
     QCOMPARE(view.title(), QStringLiteral("posted"));
+}
+
+// A proxy that asks for a sign-in: the question names the proxy and its realm, and the page
+// comes through once it has the credentials typed; nothing is sent to the proxy's realm before.
+void tst_PortalView::proxySignIn()
+{
+    TestHttpServer proxy;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(
+        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.url(QString()).port()));
+    const auto direct = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy()); });
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QStringList shown;
+    int asked = 0;
+    const ModalAnswerer<SignInDlg> answerer([&](SignInDlg *dialog) {
+        if (++asked > 1) {
+            dialog->reject();
+            return;
+        }
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            shown.append(label->text());
+        type(dialog->findChild<QLineEdit *>(QStringLiteral("user")), TestHttpServer::authUser());
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password"));
+        type(password, TestHttpServer::authPassword());
+        QTest::keyClick(password, Qt::Key_Return);
+    });
+    // A name only the proxy knows: the engine sends loopback addresses past any proxy.
+    const QUrl page(QStringLiteral("http://portal.test/page/proxied"));
+    view.load(page);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("proxied"), 20000);
+    QCOMPARE(asked, 1);
+    const QString question = shown.join(QLatin1Char('\n'));
+    QVERIFY2(question.contains(fixedText(Strings::SignInProxy).arg(QStringLiteral("127.0.0.1"))),
+             qPrintable(question));
+    QVERIFY2(question.contains(TestHttpServer::proxyRealm()), qPrintable(question));
+    const QList<QByteArray> heads = proxy.heads(page.toEncoded());
+    QCOMPARE(heads.size(), 2);
+    QVERIFY(!heads.first().contains("Proxy-Authorization"));
+    QCOMPARE(view.url(), page);
+}
+
+// An allowed notification shows in the screen's bottom right corner with its title, text and
+// site; clicking it tells the page and takes it away.
+void tst_PortalView::notification()
+{
+    TestHttpServer site;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    const ModalAnswerer<QMessageBox> answerer(
+        [](QMessageBox *box) { clickButton(box, QStringLiteral("允许")); });
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>waiting</title>"), site.url(QStringLiteral("/"))));
+    view.page()->runJavaScript(QStringLiteral(
+        "Notification.requestPermission().then(() => {"
+        "  const shown = new Notification('Invoice ready', { body: 'Number 4711 is paid.' });"
+        "  shown.onclick = () => document.title = 'clicked';"
+        "})"));
+    const auto shownPopup = [] {
+        NotificationPopup *found = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *popup = qobject_cast<NotificationPopup *>(widget);
+                popup && popup->isVisible())
+                found = popup;
+        }
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(), 20000);
+    NotificationPopup *popup = shownPopup();
+    QStringList texts;
+    for (QLabel *label : popup->findChildren<QLabel *>())
+        texts.append(label->text());
+    QCOMPARE(texts,
+             (QStringList { QStringLiteral("Invoice ready"), QStringLiteral("Number 4711 is paid."),
+                            QStringLiteral("127.0.0.1") }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = popup->frameGeometry();
+    QVERIFY2(screen.contains(placed) && screen.right() - placed.right() < 40
+                 && screen.bottom() - placed.bottom() < 40,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+
+    const QPointer<NotificationPopup> shown = popup;
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() / 2, popup->height() - 8));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("clicked"), 20000);
+    QTRY_VERIFY(!shown || !shown->isVisible());
+}
+
+// Find in page: typing finds the first match; Enter goes on and Shift+Enter back, both round
+// the end of the page; Escape closes the bar and gives the page the keys again.
+void tst_PortalView::findWraps()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view, QStringLiteral("<p>needle</p><p>hay</p><p>needle</p><p>hay needle</p>"),
+                     m_server.url(QStringLiteral("/"))));
+    QTest::keyClick(view.focusProxy(), Qt::Key_F, Qt::ControlModifier);
+    auto *bar = view.findChild<QFrame *>(QStringLiteral("findBar"));
+    QVERIFY(bar && bar->isVisible());
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTRY_VERIFY(text->hasFocus());
+    QLabel *matches = bar->findChild<QLabel *>();
+    QTest::keyClicks(text, QStringLiteral("needle"));
+    QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QStringLiteral("1/3"), 10000);
+    for (const char *expected : { "2/3", "3/3", "1/3" }) {
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QLatin1String(expected), 10000);
+    }
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QStringLiteral("3/3"), 10000);
+
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY(view.focusProxy()->hasFocus());
+}
+
+// Zoom by keys and by Ctrl+wheel is each window's own: a popup zoomed leaves its opener as it
+// was and keeps its zoom to its next page; the wheel without Ctrl does not zoom.
+void tst_PortalView::zoomPersistsPerPopup()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>opener</title>"), m_server.url(QStringLiteral("/"))));
+    view.page()->runJavaScript(
+        QStringLiteral("window.open('/page/zoomed', 'zoomed', 'width=500,height=400')"));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
+    PortalPopupWindow *popup = popups().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("zoomed"), 20000);
+    popup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    PortalView *zoomed = popup->view();
+
+    QTest::keyClick(zoomed->focusProxy(), Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.1);
+    wheel(zoomed->focusProxy(), 1, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.25);
+    wheel(zoomed->focusProxy(), -1, Qt::NoModifier);
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QCOMPARE(view.zoomFactor(), 1.0);
+
+    QVERIFY(load(*zoomed, m_server.url(QStringLiteral("/page/next"))));
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QCOMPARE(view.zoomFactor(), 1.0);
+
+    wheel(view.focusProxy(), -1, Qt::ControlModifier);
+    QTRY_COMPARE(view.zoomFactor(), 0.9);
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QTest::keyClick(zoomed->focusProxy(), Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.0);
+    QCOMPARE(view.zoomFactor(), 0.9);
+    delete popup;
+}
+
+// The mouse's back and forward buttons move through the page's history.
+void tst_PortalView::mouseBackAndForward()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    const QUrl first = m_server.url(QStringLiteral("/page/first"));
+    const QUrl second = m_server.url(QStringLiteral("/page/second"));
+    QVERIFY(load(view, first));
+    QVERIFY(load(view, second));
+    QWidget *surface = view.focusProxy();
+    const QPoint middle(surface->width() / 2, surface->height() / 2);
+    QTest::mouseClick(surface, Qt::BackButton, {}, middle);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), first, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("first"), 20000);
+    QTest::mouseClick(surface, Qt::ForwardButton, {}, middle);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), second, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("second"), 20000);
+}
+
+// The page asks to be printed, and then the user presses Ctrl+P: each time the print dialog's
+// file (no printer is needed for one) gets a PDF document with the page's text.
+void tst_PortalView::printToPdfFile()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view, QStringLiteral("<p>Statement 4711 for Corvantis</p>"),
+                     m_server.url(QStringLiteral("/"))));
+    QString file;
+    const ModalAnswerer<QPrintDialog> answerer([&file](QPrintDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (name)
+            name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto textOf = [](const QString &pdf) {
+        const ChildProgram::Ended text =
+            ChildProgram::run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }, 30000);
+        return text.finished && text.exitCode == 0 ? QString::fromUtf8(text.out).simplified()
+                                                   : QString();
+    };
+
+    file = home(QStringLiteral("asked by the page.pdf"));
+    view.page()->runJavaScript(QStringLiteral("window.print()"));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+
+    // Without a window manager the window does not get the keys back by itself.
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    file = home(QStringLiteral("Ctrl+P.pdf"));
+    QTest::keyClick(view.focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
 }
 
 int main(int argc, char **argv)
