@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -269,8 +268,8 @@ void PortalView::onLoadProgress(int progress)
 
 bool PortalView::event(QEvent *event)
 {
-    // The page's surface is a child the engine makes and may make anew; mouse buttons and
-    // wheel reach it, not the view.
+    // The page's surface is a child the engine makes and may make anew; the wheel reaches it,
+    // not the view.
     if (event->type() == QEvent::ChildPolished) {
         auto *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar) {
@@ -283,17 +282,7 @@ bool PortalView::event(QEvent *event)
 
 bool PortalView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::BackButton) {
-            back();
-            return true;
-        }
-        if (mouse->button() == Qt::ForwardButton) {
-            forward();
-            return true;
-        }
-    } else if (event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             if (wheel->angleDelta().y() > 0)

@@ -689,8 +689,9 @@ void tst_PortalView::findWraps()
     QTRY_VERIFY(view.focusProxy()->hasFocus());
 }
 
-// Zoom by keys and by Ctrl+wheel is each window's own: a popup zoomed leaves its opener as it
-// was and keeps its zoom to its next page; the wheel without Ctrl does not zoom.
+// Zoom by keys and by Ctrl+wheel, in the same steps, is each window's own: a popup zoomed
+// leaves its opener as it was and keeps its zoom to its next page; the wheel without Ctrl does
+// not zoom.
 void tst_PortalView::zoomPersistsPerPopup()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
@@ -726,7 +727,8 @@ void tst_PortalView::zoomPersistsPerPopup()
     delete popup;
 }
 
-// The mouse's back and forward buttons move through the page's history.
+// The mouse's back and forward buttons move through the page's history: the engine's own
+// handling, which the view's filter on the page's surface lets through.
 void tst_PortalView::mouseBackAndForward()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
