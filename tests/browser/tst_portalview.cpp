@@ -169,6 +169,9 @@ private:
     QSslConfiguration selfSigned(const QString &stem) const;
 
     TestHttpServer m_server;
+    // The engine's proxy for the whole run (it reads the setting once); it sends loopback
+    // addresses past it, so only proxySignIn's page goes there.
+    TestHttpServer m_proxy;
     IsolatedSession m_session;
     QString m_previousDirectory;
 };
@@ -183,6 +186,8 @@ void tst_PortalView::initTestCase()
                         home(QStringLiteral("error"))));
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(
+        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy.url(QString()).port()));
 }
 
 void tst_PortalView::cleanupTestCase()
@@ -579,10 +584,6 @@ void tst_PortalView::reloadFormAnswer()
 // comes through once it has the credentials typed; nothing is sent to the proxy's realm before.
 void tst_PortalView::proxySignIn()
 {
-    TestHttpServer proxy;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(
-        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.url(QString()).port()));
-    const auto direct = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy()); });
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QStringList shown;
@@ -599,7 +600,7 @@ void tst_PortalView::proxySignIn()
         type(password, TestHttpServer::authPassword());
         QTest::keyClick(password, Qt::Key_Return);
     });
-    // A name only the proxy knows: the engine sends loopback addresses past any proxy.
+    // A name only the proxy knows.
     const QUrl page(QStringLiteral("http://portal.test/page/proxied"));
     view.load(page);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("proxied"), 20000);
@@ -608,7 +609,7 @@ void tst_PortalView::proxySignIn()
     QVERIFY2(question.contains(fixedText(Strings::SignInProxy).arg(QStringLiteral("127.0.0.1"))),
              qPrintable(question));
     QVERIFY2(question.contains(TestHttpServer::proxyRealm()), qPrintable(question));
-    const QList<QByteArray> heads = proxy.heads(page.toEncoded());
+    const QList<QByteArray> heads = m_proxy.heads(page.toEncoded());
     QCOMPARE(heads.size(), 2);
     QVERIFY(!heads.first().contains("Proxy-Authorization"));
     QCOMPARE(view.url(), page);
