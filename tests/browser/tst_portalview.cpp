@@ -153,7 +153,6 @@ private slots:
     void permissionAnswerHoldsForItsOrigin();
     void reloadFormAnswer_data();
     void reloadFormAnswer();
-    void proxySignIn();
     void notification();
     void findWraps();
     void zoomPersistsPerPopup();
@@ -170,7 +169,7 @@ private:
 
     TestHttpServer m_server;
     // The engine's proxy for the whole run (it reads the setting once); it sends loopback
-    // addresses past it, so only proxySignIn's page goes there.
+    // addresses past it, so only the proxy's sign-in goes there.
     TestHttpServer m_proxy;
     IsolatedSession m_session;
     QString m_previousDirectory;
@@ -356,19 +355,31 @@ void tst_PortalView::interruptedDownload()
 
 void tst_PortalView::signIn_data()
 {
+    QTest::addColumn<bool>("proxied");
     QTest::addColumn<bool>("accept");
-    QTest::newRow("signed in") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("site: signed in") << false << true << QStringLiteral("signed in");
+    QTest::newRow("site: cancelled") << false << false << QStringLiteral("refused");
+    // The engine keeps a proxy's credentials for the run: the refusal comes first.
+    QTest::newRow("proxy: cancelled") << true << false << QStringLiteral("proxy refused");
+    QTest::newRow("proxy: signed in") << true << true << QStringLiteral("welcome");
 }
 
-// The site's sign-in: asked once, named by site and realm, with the user name field focused.
-// Nothing is sent before the user answers and nothing is tried again on its own: signed in,
-// the second request carries exactly the credentials typed; cancelled, the site's refusal
+// The sign-in of a site, or of the proxy in between (the whole run's proxy, for an address
+// only it knows): asked once, named by site or proxy and realm, with the user name field
+// focused. Nothing is sent before the user answers and nothing is tried again on its own:
+// signed in, the second request carries exactly the credentials typed; cancelled, the refusal
 // page stays.
 void tst_PortalView::signIn()
 {
+    QFETCH(bool, proxied);
     QFETCH(bool, accept);
-    TestHttpServer server;
+    QFETCH(QString, title);
+    TestHttpServer site;
+    const TestHttpServer &server = proxied ? m_proxy : site;
+    const QUrl page = proxied ? QUrl(QStringLiteral("http://portal.test/page/")
+                                     + QLatin1String(accept ? "welcome" : "turned-away"))
+                              : site.url(QStringLiteral("/auth"));
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QStringList shown;
@@ -391,29 +402,33 @@ void tst_PortalView::signIn()
         type(password, TestHttpServer::authPassword());
         QTest::keyClick(password, Qt::Key_Return);
     });
-    view.load(server.url(QStringLiteral("/auth")));
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QLatin1String(accept ? "signed in" : "refused"), 20000);
-    QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")),
-             qPrintable(shown.join(QLatin1Char('|'))));
-    QVERIFY(shown.join(QLatin1Char('\n')).contains(TestHttpServer::authRealm()));
+    view.load(page);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), title, 20000);
+    const QString question = shown.join(QLatin1Char('\n'));
+    QVERIFY2(question.contains(fixedText(proxied ? Strings::SignInProxy : Strings::SignInSite)
+                                   .arg(QStringLiteral("127.0.0.1"))),
+             qPrintable(question));
+    QVERIFY2(
+        question.contains(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm()),
+        qPrintable(question));
     QCOMPARE(focused, QStringLiteral("user"));
     QTest::qWait(1000);
     QCOMPARE(asked, 1);
 
-    const QList<QByteArray> heads = server.heads("/auth");
+    const QList<QByteArray> heads = server.heads(proxied ? page.toEncoded() : "/auth");
     QCOMPARE(heads.size(), accept ? 2 : 1);
     QVERIFY(!heads.first().contains("Authorization"));
     if (accept) {
         const QByteArray credentials =
-            (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
-                .toUtf8();
-        QVERIFY2(heads.at(1).contains(
-                     QByteArray("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n"))
-                     || heads.at(1).endsWith(
-                         QByteArray("\r\nAuthorization: Basic " + credentials.toBase64())),
+            (proxied ? "\r\nProxy-Authorization: Basic " : "\r\nAuthorization: Basic ")
+            + (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
+                  .toUtf8()
+                  .toBase64();
+        QVERIFY2(heads.at(1).contains(QByteArray(credentials + "\r\n"))
+                     || heads.at(1).endsWith(credentials),
                  heads.at(1).constData());
     }
-    QCOMPARE(view.url(), server.url(QStringLiteral("/auth")));
+    QCOMPARE(view.url(), page);
 }
 
 // A self-signed certificate for 127.0.0.1 (key and certificate files named after stem in the
@@ -578,41 +593,6 @@ void tst_PortalView::reloadFormAnswer()
     QCOMPARE(server.requests().count("/posted"), sent);
     QCOMPARE(asked, 1);
     QCOMPARE(view.title(), QStringLiteral("posted"));
-}
-
-// A proxy that asks for a sign-in: the question names the proxy and its realm, and the page
-// comes through once it has the credentials typed; nothing is sent to the proxy's realm before.
-void tst_PortalView::proxySignIn()
-{
-    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
-    view.show();
-    QStringList shown;
-    int asked = 0;
-    const ModalAnswerer<SignInDlg> answerer([&](SignInDlg *dialog) {
-        if (++asked > 1) {
-            dialog->reject();
-            return;
-        }
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            shown.append(label->text());
-        type(dialog->findChild<QLineEdit *>(QStringLiteral("user")), TestHttpServer::authUser());
-        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password"));
-        type(password, TestHttpServer::authPassword());
-        QTest::keyClick(password, Qt::Key_Return);
-    });
-    // A name only the proxy knows.
-    const QUrl page(QStringLiteral("http://portal.test/page/proxied"));
-    view.load(page);
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("proxied"), 20000);
-    QCOMPARE(asked, 1);
-    const QString question = shown.join(QLatin1Char('\n'));
-    QVERIFY2(question.contains(fixedText(Strings::SignInProxy).arg(QStringLiteral("127.0.0.1"))),
-             qPrintable(question));
-    QVERIFY2(question.contains(TestHttpServer::proxyRealm()), qPrintable(question));
-    const QList<QByteArray> heads = m_proxy.heads(page.toEncoded());
-    QCOMPARE(heads.size(), 2);
-    QVERIFY(!heads.first().contains("Proxy-Authorization"));
-    QCOMPARE(view.url(), page);
 }
 
 // An allowed notification shows in the screen's bottom right corner with its title, text and
