@@ -5,7 +5,6 @@
 #include "Strings.h"
 
 #include <QAction>
-#include <QMouseEvent>
 #include <QToolBar>
 
 #include <iterator>
@@ -78,11 +77,6 @@ int CMainFrame::OnCreate(CreateContext *context)
     setMenuWidget(nullptr);
     createKeyTable();
     return 0;
-}
-
-void CMainFrame::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 void CMainFrame::createKeyTable()

@@ -7,8 +7,9 @@ class QToolBar;
 
 // The browser window's frame: no menu bar, no maximize button, an empty toolbar strip at the
 // top, the status bar along the bottom and the browser view as its only pane (FrameWindow's
-// OnCreateClient makes it, as AFX_IDW_PANE_FIRST). Caption double clicks that reach the program
-// do nothing.
+// OnCreateClient makes it, as AFX_IDW_PANE_FIRST). The caption is the window manager's: its
+// double click never reaches the program, and without a maximize button the manager is told
+// that the frame is not to be maximized.
 class CMainFrame : public FrameWindow
 {
     Q_OBJECT
@@ -21,8 +22,6 @@ public:
 protected:
     bool PreCreateWindow() override;
     int OnCreate(CreateContext *context) override;
-    // OnLButtonDblClk: consumed.
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void createKeyTable();

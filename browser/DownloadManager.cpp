@@ -19,6 +19,32 @@ DownloadManager::DownloadManager(QObject *parent)
 
 void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
+    QString target = m_targets.value(download->id());
+    if (target.isEmpty()) {
+        target = askTarget(download);
+        if (target.isEmpty()) {
+            download->cancel();
+            return;
+        }
+        m_targets.insert(download->id(), target);
+    }
+    // The dialog asked before an existing file is replaced; the engine writes beside it and
+    // replaces it only when all the bytes are in.
+    const QFileInfo file(target);
+    download->setDownloadDirectory(file.absolutePath());
+    download->setDownloadFileName(file.fileName());
+    download->accept();
+    QPointer<DownloadWidget> &widget = m_widgets[download->id()];
+    if (widget) {
+        widget->follow(download);
+        return;
+    }
+    widget = new DownloadWidget(download, windowOf(download));
+    widget->show();
+}
+
+QString DownloadManager::askTarget(QWebEngineDownloadRequest *download)
+{
     const QString name = sanitizedDownloadName(download->downloadFileName(),
                                                fixedText(Strings::DownloadFallbackName));
     // A dialog opened on a folder that does not exist would show the current directory
@@ -26,23 +52,16 @@ void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QDir().mkpath(folder);
 
-    // The request must be answered before this slot returns, so the dialog runs here.
+    // The request must be answered before the slot that got it returns, so the dialog runs
+    // here.
     QFileDialog dialog(windowOf(download), fixedText(Strings::SaveDownloadTitle),
                        QDir(folder).filePath(name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        download->cancel();
-        return;
-    }
-    // The dialog asked before an existing file is replaced; the engine writes beside it and
-    // replaces it only when all the bytes are in.
-    const QFileInfo target(dialog.selectedFiles().constFirst());
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
-    download->accept();
-    (new DownloadWidget(download, windowOf(download)))->show();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
 QWidget *DownloadManager::windowOf(QWebEngineDownloadRequest *download)

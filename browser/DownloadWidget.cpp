@@ -43,18 +43,31 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
     layout->addWidget(m_stStatus);
     layout->addLayout(buttons);
 
-    // The engine deletes the request with its profile; the window need not outlive it.
-    connect(download, &QObject::destroyed, this, &QWidget::close);
-    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this,
-            &DownloadWidget::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this,
-            &DownloadWidget::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
-            &DownloadWidget::onStateChanged);
-    connect(m_btnCancel, &QPushButton::clicked, download, &QWebEngineDownloadRequest::cancel);
     connect(m_btnOpen, &QPushButton::clicked, this, &DownloadWidget::openFile);
     connect(m_btnShowInFolder, &QPushButton::clicked, this, &DownloadWidget::showInFolder);
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+    watch();
+}
+
+void DownloadWidget::follow(QWebEngineDownloadRequest *download)
+{
+    disconnect(m_pDownload, nullptr, this, nullptr);
+    disconnect(m_btnCancel, nullptr, m_pDownload, nullptr);
+    m_pDownload = download;
+    watch();
+}
+
+void DownloadWidget::watch()
+{
+    // The engine deletes the request with its profile; the window need not outlive it.
+    connect(m_pDownload, &QObject::destroyed, this, &QWidget::close);
+    connect(m_pDownload, &QWebEngineDownloadRequest::receivedBytesChanged, this,
+            &DownloadWidget::updateProgress);
+    connect(m_pDownload, &QWebEngineDownloadRequest::totalBytesChanged, this,
+            &DownloadWidget::updateProgress);
+    connect(m_pDownload, &QWebEngineDownloadRequest::stateChanged, this,
+            &DownloadWidget::onStateChanged);
+    connect(m_btnCancel, &QPushButton::clicked, m_pDownload, &QWebEngineDownloadRequest::cancel);
     updateProgress();
     onStateChanged();
 }

@@ -17,6 +17,9 @@ class DownloadWidget : public QWidget
 public:
     DownloadWidget(QWebEngineDownloadRequest *download, QWidget *parent);
 
+    // The engine's next attempt at the same download, which the window shows from now on.
+    void follow(QWebEngineDownloadRequest *download);
+
 private slots:
     void updateProgress();
     void onStateChanged();
@@ -24,6 +27,7 @@ private slots:
     void showInFolder();
 
 private:
+    void watch();
     QString filePath() const;
 
     QWebEngineDownloadRequest *m_pDownload;

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -212,13 +211,21 @@ void PortalView::printPage()
             return;
         }
         // The printer must outlive the engine's printing, which ends later.
-        connect(
-            this, &QWebEngineView::printFinished, this,
-            [this] {
-                delete m_pPrinter;
-                m_pPrinter = nullptr;
-            },
-            Qt::SingleShotConnection);
+        const auto printed = [this] {
+            delete m_pPrinter;
+            m_pPrinter = nullptr;
+        };
+        // Printed to a PDF file, the engine's own document keeps the page's text; through the
+        // printer the pages would become pictures.
+        if (m_pPrinter->outputFormat() == QPrinter::PdfFormat
+            && !m_pPrinter->outputFileName().isEmpty()) {
+            connect(this, &QWebEngineView::pdfPrintingFinished, this, printed,
+                    Qt::SingleShotConnection);
+            printToPdf(m_pPrinter->outputFileName(), m_pPrinter->pageLayout(),
+                       m_pPrinter->pageRanges());
+            return;
+        }
+        connect(this, &QWebEngineView::printFinished, this, printed, Qt::SingleShotConnection);
         print(m_pPrinter);
     });
     dialog->open();
@@ -279,8 +286,8 @@ void PortalView::onLoadProgress(int progress)
 
 bool PortalView::event(QEvent *event)
 {
-    // The page's surface is a child the engine makes and may make anew; mouse buttons and
-    // wheel reach it, not the view.
+    // The page's surface is a child the engine makes and may make anew; the wheel reaches it,
+    // not the view.
     if (event->type() == QEvent::ChildPolished) {
         auto *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar) {
@@ -312,16 +319,6 @@ bool PortalView::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (isWindowShortcut(key)) {
             key->ignore();
-            return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::BackButton) {
-            back();
-            return true;
-        }
-        if (mouse->button() == Qt::ForwardButton) {
-            forward();
             return true;
         }
     } else if (event->type() == QEvent::Wheel) {

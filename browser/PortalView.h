@@ -17,10 +17,10 @@ class QWebEngineProfile;
 // navigation, or a page process that ended abnormally, sends the whole view to the local error
 // page "./error", resolved against the current directory when the view is created; when no path
 // for it could be formed, the program ends after a message (the application's event loop is
-// asked to end). Besides: sign-in prompts, printing,
-// full screen, load progress along the top edge, find in page and zoom, and the keys and mouse
-// buttons a browser has for them (F5, Alt+Left / Alt+Right, the mouse's back and forward
-// buttons, Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P). A window's own key table,
+// asked to end). Besides: sign-in prompts, printing, full screen, load progress along the top
+// edge, find in page and zoom, and the keys a browser has for them (F5, Alt+Left / Alt+Right,
+// Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P; the mouse's back and forward buttons
+// are the engine's own). A window's own key table,
 // if it has one, comes first.
 class PortalView : public QWebEngineView
 {
@@ -40,6 +40,8 @@ public slots:
     void resetZoom();
 
 protected:
+    // The engine reports the main frame's loads only: an inner frame that fails leaves its page
+    // as it is.
     virtual void OnNavigateError(const QWebEngineLoadingInfo &loadingInfo);
     // The page's status text (the address of a hovered link) for the frame's status bar.
     void OnStatusTextChange(const QString &text);

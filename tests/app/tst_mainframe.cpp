@@ -61,7 +61,7 @@ private slots:
     void afterStartUp();
     void structure();
     void statusText();
-    void doubleClicksIgnored();
+    void fullScreen();
     void newDocument();
     void crashedPage();
     void editingKeys();
@@ -203,21 +203,43 @@ void tst_MainFrame::statusText()
     QCOMPARE(bar->currentMessage(), QString());
 }
 
-void tst_MainFrame::doubleClicksIgnored()
+// A page that goes full screen has the whole screen, the frame's bars hidden; Escape leaves
+// full screen, and the frame is back as it was, bars and all.
+void tst_MainFrame::fullScreen()
 {
+    frame()->showMaximized();
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
     QWidget *toolBar = frame()->findChild<QToolBar *>();
-    for (bool maximized : { true, false }) {
-        if (maximized)
-            frame()->showMaximized();
-        else
-            frame()->showNormal();
-        const Qt::WindowStates state = frame()->windowState();
-        QTest::mouseDClick(frame(), Qt::LeftButton, {},
-                           QPoint(frame()->width() / 2, toolBar->height() / 2));
-        QTest::qWait(100);
-        QCOMPARE(frame()->windowState(), state);
-        QVERIFY(frame()->isVisible());
+    MyStateBar *statusBar = frame()->GetStatusBar();
+    QVERIFY(toolBar->isVisible() && statusBar->isVisible());
+    QSignalSpy loaded(view(), &QWebEngineView::loadFinished);
+    view()->setHtml(QStringLiteral("<a href=\"#full\" style=\"display:block;height:200px\" "
+                                   "onclick=\"document.documentElement.requestFullscreen(); "
+                                   "return false\">full screen</a>"),
+                    m_server.url(QStringLiteral("/page/full")));
+    QVERIFY(loaded.wait(20000));
+
+    // A page goes full screen on the user's click only: the mouse first hovers there until the
+    // page names the link, so that the click reaches a page that takes input.
+    QSignalSpy hovered(view()->page(), &QWebEnginePage::linkHovered);
+    QWidget *surface = view()->focusProxy();
+    for (int i = 0; i < 25 && hovered.isEmpty(); ++i) {
+        QTest::mouseMove(surface, QPoint(40 + i % 5, 100));
+        QTest::qWait(200);
     }
+    QVERIFY(!hovered.isEmpty());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->isFullScreen(), 20000);
+    QCOMPARE(frame()->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QVERIFY(!toolBar->isVisible() && !statusBar->isVisible());
+
+    QTest::keyClick(surface, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame()->isFullScreen(), 20000);
+    QVERIFY(frame()->isMaximized());
+    QVERIFY(toolBar->isVisible() && statusBar->isVisible());
+    QTRY_COMPARE(runJavaScript(view(), QStringLiteral("document.fullscreenElement === null")),
+                 QVariant(true));
 }
 
 // Ctrl+N re-creates the document: the frame goes back to its centred rectangle, the portal is

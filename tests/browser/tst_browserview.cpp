@@ -95,7 +95,6 @@ private slots:
     void successStatus();
     void errorPageFails();
     void missingErrorPage();
-    void innerFrameFails();
     void addressDialog_data();
     void addressDialog();
     void backAndForward();
@@ -221,20 +220,6 @@ void tst_BrowserView::missingErrorPage()
              QByteArray("error page path empty\n"
                         "good page loaded\n"
                         "message: Corvantis|缺少客户端文件，请重新下载客户端|icon 0|buttons OK\n"));
-}
-
-// What the engine reports of inner frames: nothing. Its loading information covers the main
-// frame only, so a good page whose inner frames fail stays as it is.
-void tst_BrowserView::innerFrameFails()
-{
-    WorkDir dir(true);
-    CQuorvelView view;
-    view.show();
-    QVERIFY(load(view, m_server.url(QStringLiteral("/frames"))));
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/status/404"), 20000);
-    QEXPECT_FAIL("", "the engine reports no failure of an inner frame", Continue);
-    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 2000);
-    QCOMPARE(view.url(), m_server.url(QStringLiteral("/frames")));
 }
 
 void tst_BrowserView::addressDialog_data()

@@ -2,9 +2,11 @@
 #include "DownloadWidget.h"
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
+#include "NotificationPopup.h"
 #include "PortalPopupWindow.h"
 #include "PortalView.h"
 #include "SignInDlg.h"
+#include "Strings.h"
 #include "TestHttpServer.h"
 #include "WebEngineEnvironment.h"
 
@@ -17,6 +19,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QNetworkProxy>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -86,6 +92,27 @@ QList<PortalPopupWindow *> popups()
     return found;
 }
 
+// Shows html as a page of server's site, in a view that has the keyboard.
+bool showPage(PortalView &view, const QString &html, const QUrl &site)
+{
+    view.resize(800, 600);
+    view.show();
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view))
+        return false;
+    QSignalSpy finished(&view, &QWebEngineView::loadFinished);
+    view.setHtml(html, site);
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+void wheel(QWidget *surface, int steps, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(surface->width() / 2, surface->height() / 2);
+    QWheelEvent event(at, surface->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -118,13 +145,19 @@ private slots:
     void externalLinks_data();
     void externalLinks();
     void download();
-    void cancelledDownload();
+    void interruptedDownload_data();
+    void interruptedDownload();
     void signIn_data();
     void signIn();
     void certificateError();
     void permissionAnswerHoldsForItsOrigin();
     void reloadFormAnswer_data();
     void reloadFormAnswer();
+    void notification();
+    void findWraps();
+    void zoomPersistsPerPopup();
+    void mouseBackAndForward();
+    void printToPdfFile();
 
 private:
     QString home(const QString &name = QString()) const
@@ -132,8 +165,12 @@ private:
         return QDir(m_session.home()).filePath(name);
     }
     QString downloads() const { return home(QStringLiteral("Downloads")); }
+    QSslConfiguration selfSigned(const QString &stem) const;
 
     TestHttpServer m_server;
+    // The engine's proxy for the whole run (it reads the setting once); it sends loopback
+    // addresses past it, so only the proxy's sign-in goes there.
+    TestHttpServer m_proxy;
     IsolatedSession m_session;
     QString m_previousDirectory;
 };
@@ -148,6 +185,8 @@ void tst_PortalView::initTestCase()
                         home(QStringLiteral("error"))));
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(
+        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy.url(QString()).port()));
 }
 
 void tst_PortalView::cleanupTestCase()
@@ -156,7 +195,8 @@ void tst_PortalView::cleanupTestCase()
 }
 
 // A link to a new window and window.open both open popup windows on the same session; the
-// popup takes its page's title and the size the page asked for, and window.close() closes it.
+// popup takes its page's title and the size the page asked for, follows its page's moveTo and
+// resizeTo, and window.close() closes it.
 void tst_PortalView::popupWindows()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
@@ -181,6 +221,11 @@ void tst_PortalView::popupWindows()
     QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->view()->size(), QSize(420, 300), 5000);
+
+    // The page moves and resizes its window: the outer rectangle, frame included.
+    receipt->view()->page()->runJavaScript(
+        QStringLiteral("window.resizeTo(500, 350); window.moveTo(30, 40)"));
+    QTRY_COMPARE_WITH_TIMEOUT(receipt->frameGeometry(), QRect(30, 40, 500, 350), 5000);
 
     receipt->view()->page()->runJavaScript(QStringLiteral("window.close()"));
     QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
@@ -261,46 +306,80 @@ void tst_PortalView::download()
     QFile::remove(target);
 }
 
-// Cancelled while the bytes come in: nothing is left in the folder, under the final name or
-// any other.
-void tst_PortalView::cancelledDownload()
+void tst_PortalView::interruptedDownload_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QWebEngineDownloadRequest::DownloadState>("state");
+    QTest::newRow("cancelled") << QStringLiteral("/download-stall") << true
+                               << QWebEngineDownloadRequest::DownloadCancelled;
+    QTest::newRow("connection lost") << QStringLiteral("/download-cut") << false
+                                     << QWebEngineDownloadRequest::DownloadInterrupted;
+}
+
+// A download that ends before all its bytes are in, cancelled by the user or cut off by the
+// server: nothing is left in the folder, under the final name or any other. The engine tries a
+// broken download again by itself, a new request each time: the user is asked once, and one
+// window shows it.
+void tst_PortalView::interruptedDownload()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, cancel);
+    QFETCH(QWebEngineDownloadRequest::DownloadState, state);
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QSignalSpy requested(QWebEngineProfile::defaultProfile(),
                          &QWebEngineProfile::downloadRequested);
-    const ModalAnswerer<QFileDialog> answerer(
-        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
-        ModalAnswerer<QFileDialog>::FirstOnly);
-    view.load(m_server.url(QStringLiteral("/download-stall")));
+    int asked = 0;
+    const ModalAnswerer<QFileDialog> answerer([&asked](QFileDialog *dialog) {
+        ++asked;
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    view.load(m_server.url(path));
     QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
-    auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
-    QTRY_VERIFY_WITH_TIMEOUT(download->receivedBytes() > 0, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
-
-    auto *widget = view.findChild<DownloadWidget *>();
-    QVERIFY(widget);
-    widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled,
-                              20000);
+    const auto last = [&requested] {
+        return requested.constLast().first().value<QWebEngineDownloadRequest *>();
+    };
+    if (cancel) {
+        QTRY_VERIFY_WITH_TIMEOUT(last()->receivedBytes() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
+        auto *widget = view.findChild<DownloadWidget *>();
+        QVERIFY(widget);
+        widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(last()->state(), state, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+    QCOMPARE(asked, 1);
+    QCOMPARE(view.findChildren<DownloadWidget *>().size(), 1);
 }
 
 void tst_PortalView::signIn_data()
 {
+    QTest::addColumn<bool>("proxied");
     QTest::addColumn<bool>("accept");
-    QTest::newRow("signed in") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("site: signed in") << false << true << QStringLiteral("signed in");
+    QTest::newRow("site: cancelled") << false << false << QStringLiteral("refused");
+    // The engine keeps a proxy's credentials for the run: the refusal comes first.
+    QTest::newRow("proxy: cancelled") << true << false << QStringLiteral("proxy refused");
+    QTest::newRow("proxy: signed in") << true << true << QStringLiteral("welcome");
 }
 
-// The site's sign-in: asked once, named by site and realm, with the user name field focused.
-// Nothing is sent before the user answers and nothing is tried again on its own: signed in,
-// the second request carries exactly the credentials typed; cancelled, the site's refusal
+// The sign-in of a site, or of the proxy in between (the whole run's proxy, for an address
+// only it knows): asked once, named by site or proxy and realm, with the user name field
+// focused. Nothing is sent before the user answers and nothing is tried again on its own:
+// signed in, the second request carries exactly the credentials typed; cancelled, the refusal
 // page stays.
 void tst_PortalView::signIn()
 {
+    QFETCH(bool, proxied);
     QFETCH(bool, accept);
-    TestHttpServer server;
+    QFETCH(QString, title);
+    TestHttpServer site;
+    const TestHttpServer &server = proxied ? m_proxy : site;
+    const QUrl page = proxied ? QUrl(QStringLiteral("http://portal.test/page/")
+                                     + QLatin1String(accept ? "welcome" : "turned-away"))
+                              : site.url(QStringLiteral("/auth"));
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QStringList shown;
@@ -323,38 +402,41 @@ void tst_PortalView::signIn()
         type(password, TestHttpServer::authPassword());
         QTest::keyClick(password, Qt::Key_Return);
     });
-    view.load(server.url(QStringLiteral("/auth")));
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QLatin1String(accept ? "signed in" : "refused"), 20000);
-    QVERIFY2(shown.join(QLatin1Char('\n')).contains(QLatin1String("127.0.0.1")),
-             qPrintable(shown.join(QLatin1Char('|'))));
-    QVERIFY(shown.join(QLatin1Char('\n')).contains(TestHttpServer::authRealm()));
+    view.load(page);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), title, 20000);
+    const QString question = shown.join(QLatin1Char('\n'));
+    QVERIFY2(question.contains(fixedText(proxied ? Strings::SignInProxy : Strings::SignInSite)
+                                   .arg(QStringLiteral("127.0.0.1"))),
+             qPrintable(question));
+    QVERIFY2(
+        question.contains(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm()),
+        qPrintable(question));
     QCOMPARE(focused, QStringLiteral("user"));
     QTest::qWait(1000);
     QCOMPARE(asked, 1);
 
-    const QList<QByteArray> heads = server.heads("/auth");
+    const QList<QByteArray> heads = server.heads(proxied ? page.toEncoded() : "/auth");
     QCOMPARE(heads.size(), accept ? 2 : 1);
     QVERIFY(!heads.first().contains("Authorization"));
     if (accept) {
         const QByteArray credentials =
-            (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
-                .toUtf8();
-        QVERIFY2(heads.at(1).contains(
-                     QByteArray("\r\nAuthorization: Basic " + credentials.toBase64() + "\r\n"))
-                     || heads.at(1).endsWith(
-                         QByteArray("\r\nAuthorization: Basic " + credentials.toBase64())),
+            (proxied ? "\r\nProxy-Authorization: Basic " : "\r\nAuthorization: Basic ")
+            + (TestHttpServer::authUser() + QLatin1Char(':') + TestHttpServer::authPassword())
+                  .toUtf8()
+                  .toBase64();
+        QVERIFY2(heads.at(1).contains(QByteArray(credentials + "\r\n"))
+                     || heads.at(1).endsWith(credentials),
                  heads.at(1).constData());
     }
-    QCOMPARE(view.url(), server.url(QStringLiteral("/auth")));
+    QCOMPARE(view.url(), page);
 }
 
-// A self-signed certificate: the warning names the host and is refused by default (the error
-// page); "continue" shows the page, and the host's certificate is accepted from then on for the
-// run without asking again.
-void tst_PortalView::certificateError()
+// A self-signed certificate for 127.0.0.1 (key and certificate files named after stem in the
+// session's home), as a server's TLS configuration; an empty one when openssl fails.
+QSslConfiguration tst_PortalView::selfSigned(const QString &stem) const
 {
-    const QString key = home(QStringLiteral("key.pem"));
-    const QString cert = home(QStringLiteral("cert.pem"));
+    const QString key = home(stem + QStringLiteral("-key.pem"));
+    const QString cert = home(stem + QStringLiteral("-cert.pem"));
     const ChildProgram::Ended openssl = ChildProgram::run(
         QStringLiteral("openssl"),
         { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -363,15 +445,32 @@ void tst_PortalView::certificateError()
           QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
           QStringLiteral("subjectAltName=IP:127.0.0.1") },
         60000);
-    QVERIFY(openssl.finished);
-    QVERIFY2(openssl.exitCode == 0, openssl.err.constData());
+    if (!openssl.finished || openssl.exitCode != 0) {
+        qWarning("openssl: %s", openssl.err.constData());
+        return QSslConfiguration();
+    }
     QFile keyFile(key);
     QFile certFile(cert);
-    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return QSslConfiguration();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(&certFile));
     tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    return tls;
+}
+
+// A self-signed certificate: the warning names the host and is refused by default (the error
+// page); "continue" shows the page, and the host is trusted from then on for the run without
+// asking again, also with a certificate the engine has not seen yet (which the engine alone
+// would ask about again): another server of the same host.
+void tst_PortalView::certificateError()
+{
+    const QSslConfiguration tls = selfSigned(QStringLiteral("first"));
+    const QSslConfiguration otherTls = selfSigned(QStringLiteral("second"));
+    QVERIFY(!tls.localCertificate().isNull() && !otherTls.localCertificate().isNull());
+    QVERIFY(tls.localCertificate() != otherTls.localCertificate());
     TestHttpServer server(tls);
+    TestHttpServer sameHost(otherTls);
 
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
@@ -402,6 +501,11 @@ void tst_PortalView::certificateError()
 
     QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
     QCOMPARE(view.title(), QStringLiteral("again"));
+    QCOMPARE(warnings.size(), 2);
+
+    answer(QStringLiteral("返回（推荐）")); // should a warning come all the same
+    QVERIFY(load(view, sameHost.url(QStringLiteral("/page/other"))));
+    QCOMPARE(view.title(), QStringLiteral("other"));
     QCOMPARE(warnings.size(), 2);
 }
 
@@ -489,6 +593,172 @@ void tst_PortalView::reloadFormAnswer()
     QCOMPARE(server.requests().count("/posted"), sent);
     QCOMPARE(asked, 1);
     QCOMPARE(view.title(), QStringLiteral("posted"));
+}
+
+// An allowed notification shows in the screen's bottom right corner with its title, text and
+// site; clicking it tells the page and takes it away.
+void tst_PortalView::notification()
+{
+    TestHttpServer site;
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    const ModalAnswerer<QMessageBox> answerer(
+        [](QMessageBox *box) { clickButton(box, QStringLiteral("允许")); });
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>waiting</title>"), site.url(QStringLiteral("/"))));
+    view.page()->runJavaScript(QStringLiteral(
+        "Notification.requestPermission().then(() => {"
+        "  const shown = new Notification('Invoice ready', { body: 'Number 4711 is paid.' });"
+        "  shown.onclick = () => document.title = 'clicked';"
+        "})"));
+    const auto shownPopup = [] {
+        NotificationPopup *found = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *popup = qobject_cast<NotificationPopup *>(widget);
+                popup && popup->isVisible())
+                found = popup;
+        }
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(), 20000);
+    NotificationPopup *popup = shownPopup();
+    QStringList texts;
+    for (QLabel *label : popup->findChildren<QLabel *>())
+        texts.append(label->text());
+    QCOMPARE(texts,
+             (QStringList { QStringLiteral("Invoice ready"), QStringLiteral("Number 4711 is paid."),
+                            QStringLiteral("127.0.0.1") }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = popup->frameGeometry();
+    QVERIFY2(screen.contains(placed) && screen.right() - placed.right() < 40
+                 && screen.bottom() - placed.bottom() < 40,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
+
+    const QPointer<NotificationPopup> shown = popup;
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(popup->width() / 2, popup->height() - 8));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("clicked"), 20000);
+    QTRY_VERIFY(!shown || !shown->isVisible());
+}
+
+// Find in page: typing finds the first match; Enter goes on and Shift+Enter back, both round
+// the end of the page; Escape closes the bar and gives the page the keys again.
+void tst_PortalView::findWraps()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view, QStringLiteral("<p>needle</p><p>hay</p><p>needle</p><p>hay needle</p>"),
+                     m_server.url(QStringLiteral("/"))));
+    QTest::keyClick(view.focusProxy(), Qt::Key_F, Qt::ControlModifier);
+    auto *bar = view.findChild<QFrame *>(QStringLiteral("findBar"));
+    QVERIFY(bar && bar->isVisible());
+    auto *text = bar->findChild<QLineEdit *>(QStringLiteral("findText"));
+    QTRY_VERIFY(text->hasFocus());
+    QLabel *matches = bar->findChild<QLabel *>();
+    QTest::keyClicks(text, QStringLiteral("needle"));
+    QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QStringLiteral("1/3"), 10000);
+    for (const char *expected : { "2/3", "3/3", "1/3" }) {
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QLatin1String(expected), 10000);
+    }
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(matches->text(), QStringLiteral("3/3"), 10000);
+
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY(view.focusProxy()->hasFocus());
+}
+
+// Zoom by keys and by Ctrl+wheel, in the same steps, is each window's own: a popup zoomed
+// leaves its opener as it was and keeps its zoom to its next page; the wheel without Ctrl does
+// not zoom.
+void tst_PortalView::zoomPersistsPerPopup()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>opener</title>"), m_server.url(QStringLiteral("/"))));
+    view.page()->runJavaScript(
+        QStringLiteral("window.open('/page/zoomed', 'zoomed', 'width=500,height=400')"));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
+    PortalPopupWindow *popup = popups().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("zoomed"), 20000);
+    popup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(popup));
+    PortalView *zoomed = popup->view();
+
+    QTest::keyClick(zoomed->focusProxy(), Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.1);
+    wheel(zoomed->focusProxy(), 1, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.25);
+    wheel(zoomed->focusProxy(), -1, Qt::NoModifier);
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QCOMPARE(view.zoomFactor(), 1.0);
+
+    QVERIFY(load(*zoomed, m_server.url(QStringLiteral("/page/next"))));
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QCOMPARE(view.zoomFactor(), 1.0);
+
+    wheel(view.focusProxy(), -1, Qt::ControlModifier);
+    QTRY_COMPARE(view.zoomFactor(), 0.9);
+    QCOMPARE(zoomed->zoomFactor(), 1.25);
+    QTest::keyClick(zoomed->focusProxy(), Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(zoomed->zoomFactor(), 1.0);
+    QCOMPARE(view.zoomFactor(), 0.9);
+    delete popup;
+}
+
+// The mouse's back and forward buttons move through the page's history: the engine's own
+// handling, which the view's filter on the page's surface lets through.
+void tst_PortalView::mouseBackAndForward()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    const QUrl first = m_server.url(QStringLiteral("/page/first"));
+    const QUrl second = m_server.url(QStringLiteral("/page/second"));
+    QVERIFY(load(view, first));
+    QVERIFY(load(view, second));
+    QWidget *surface = view.focusProxy();
+    const QPoint middle(surface->width() / 2, surface->height() / 2);
+    QTest::mouseClick(surface, Qt::BackButton, {}, middle);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), first, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("first"), 20000);
+    QTest::mouseClick(surface, Qt::ForwardButton, {}, middle);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), second, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("second"), 20000);
+}
+
+// The page asks to be printed, and then the user presses Ctrl+P: each time the print dialog's
+// file (no printer is needed for one) gets a PDF document with the page's text.
+void tst_PortalView::printToPdfFile()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view, QStringLiteral("<p>Statement 4711 for Corvantis</p>"),
+                     m_server.url(QStringLiteral("/"))));
+    QString file;
+    const ModalAnswerer<QPrintDialog> answerer([&file](QPrintDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (name)
+            name->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto textOf = [](const QString &pdf) {
+        const ChildProgram::Ended text =
+            ChildProgram::run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }, 30000);
+        return text.finished && text.exitCode == 0 ? QString::fromUtf8(text.out).simplified()
+                                                   : QString();
+    };
+
+    file = home(QStringLiteral("asked by the page.pdf"));
+    view.page()->runJavaScript(QStringLiteral("window.print()"));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+
+    // Without a window manager the window does not get the keys back by itself.
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    file = home(QStringLiteral("Ctrl+P.pdf"));
+    QTest::keyClick(view.focusProxy(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
 }
 
 int main(int argc, char **argv)

@@ -49,10 +49,13 @@ void tst_InFlightGuard::releaseFromAnotherThreadFreesIt()
     std::thread releaser([&] { guard.Unlock(); });
     releaser.join();
     QVERIFY(guard.TryLock());
-    // And the other way round: taken elsewhere, released here.
+    // And the other way round: taken elsewhere, released here. Qt Test's checks belong to the
+    // test's own thread: the other thread only reports what it saw.
     guard.Unlock();
-    std::thread taker([&] { QVERIFY(guard.TryLock()); });
+    bool taken = false;
+    std::thread taker([&] { taken = guard.TryLock(); });
     taker.join();
+    QVERIFY(taken);
     QVERIFY(!guard.TryLock());
     guard.Unlock();
     QVERIFY(guard.TryLock());

@@ -18,6 +18,8 @@ QByteArray reasonPhrase(int code)
         return "Unauthorized";
     case 404:
         return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
     case 500:
         return "Internal Server Error";
     default:
@@ -124,12 +126,36 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     if (!request.contains("\r\n\r\n"))
         return;
     const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
-    const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+    QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
     m_requests.append(path);
     m_heads.append(head);
 
+    // As a proxy: a request for a whole address is answered for its path once it carries the
+    // proxy's credentials.
+    if (path.startsWith("http://")) {
+        const QByteArray expected =
+            "Basic " + (authUser() + QLatin1Char(':') + authPassword()).toUtf8().toBase64();
+        if (headerValue(head, "Proxy-Authorization") != expected) {
+            socket->write(
+                response(407, page("proxy refused", "sign in to the proxy"),
+                         "Proxy-Authenticate: Basic realm=\"" + proxyRealm().toUtf8() + "\"\r\n"));
+            socket->disconnectFromHost();
+            return;
+        }
+        path = QUrl::fromEncoded(path).path(QUrl::FullyEncoded).toLatin1();
+    }
+
     if (path == "/slow")
         return;
+    if (path == "/download-cut") {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=\"cut.bin\"\r\n"
+                      "ETag: \"cut-1\"\r\nAccept-Ranges: bytes\r\n"
+                      "Content-Length: 50000000\r\nConnection: close\r\n\r\n"
+                      + downloadBytes(100000));
+        socket->disconnectFromHost();
+        return;
+    }
     if (path == "/download-stall") {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
                       "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
@@ -148,11 +174,6 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
                 name,
                 "<a id=\"link\" href=\"/page/linked\" style=\"display:block;height:200px\">link</a>"
                 "<input id=\"field\">")));
-    } else if (path == "/frames") {
-        socket->write(response(200,
-                               page("frames",
-                                    "<iframe src=\"/status/404\"></iframe><iframe src=\""
-                                        + refusedUrl().toEncoded() + "\"></iframe>")));
     } else if (path == "/login") {
         socket->write(response(200, page("signed in", "welcome"),
                                "Set-Cookie: session=" + sessionToken() + "; Path=/; HttpOnly\r\n"));

@@ -14,7 +14,6 @@ class QTcpSocket;
 // configuration:
 //   /page/<name>     200, an HTML page titled <name> with a link (#link) and a text field (#field)
 //   /status/<code>   that status, with a small HTML body (none for 204)
-//   /frames          200, a good page whose two inner frames fail (404 and a refused connection)
 //   /slow            never answers
 //   /login           200, sets the cookie "session=<sessionToken()>"
 //   /whoami          200, a page titled with the request's Cookie header ("no cookie" without)
@@ -22,11 +21,16 @@ class QTcpSocket;
 //                    new window and whose #mail link is a mailto: address
 //   /download/<n>    200, n bytes of downloadBytes(n) as the attachment "report.bin"
 //   /download-stall  200, the start of a large attachment "stalled.bin", then nothing more
+//   /download-cut    200, the start of a large attachment "cut.bin", then the connection closes
 //   /form            200, a page with a form (#form) that is sent with POST to /posted
 //   /posted          200, a page titled "posted"
 //   /auth            200 "signed in" with the Authorization of authUser() / authPassword(),
 //                    else 401 for the Basic realm authRealm(), titled "refused"
-// Every request is recorded: its path, and its head (request line and headers).
+// As an HTTP proxy, a request for a whole address (http://host/path) is refused with 407 for the
+// Basic realm proxyRealm() unless it carries the Proxy-Authorization of authUser() /
+// authPassword(), and then answered for its path as above.
+// Every request is recorded: its path (the whole address for a proxy's), and its head (request
+// line and headers).
 class TestHttpServer : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,7 @@ public:
     static QString authUser() { return QStringLiteral("demo"); }
     static QString authPassword() { return QStringLiteral("p@ss 密码"); }
     static QString authRealm() { return QStringLiteral("Test area"); }
+    static QString proxyRealm() { return QStringLiteral("Test proxy"); }
 
 private:
     void listen();
