@@ -1,10 +1,14 @@
 #include "CMainFrame.h"
 
+#include "DownloadsWindow.h"
 #include "MyStateBar.h"
+#include "OwnedMessageBox.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <iterator>
@@ -89,4 +93,33 @@ void CMainFrame::createKeyTable()
         connect(action, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID); });
         addAction(action);
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    const auto *downloads = findChild<DownloadsWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_bQuitAgreed || !downloads || !downloads->hasRunning()) {
+        FrameWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (findChild<QMessageBox *>(QStringLiteral("quitWhileDownloading")))
+        return;
+    auto *box = new OwnedMessageBox(QMessageBox::Question, fixedText(Strings::ProductName),
+                                    fixedText(Strings::DownloadsRunningQuestion),
+                                    QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("quitWhileDownloading"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *quit =
+        box->addButton(fixedText(Strings::QuitAnywayButton), QMessageBox::AcceptRole);
+    QPushButton *stay = box->addButton(fixedText(Strings::DontQuitButton), QMessageBox::RejectRole);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    connect(box, &QDialog::finished, this, [this, box, quit] {
+        if (box->clickedButton() != quit)
+            return;
+        m_bQuitAgreed = true;
+        close();
+    });
+    box->open();
 }

@@ -1,5 +1,6 @@
 #include "PortalView.h"
 
+#include "DownloadsWindow.h"
 #include "ErrorPagePath.h"
 #include "FindBar.h"
 #include "NavigationError.h"
@@ -103,6 +104,7 @@ void PortalView::addKeys()
     add({ QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &PortalView::zoomOut);
     add({ QKeySequence(Qt::CTRL | Qt::Key_0) }, &PortalView::resetZoom);
     add({ QKeySequence(Qt::CTRL | Qt::Key_P) }, &PortalView::printPage);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_J) }, &PortalView::showDownloads);
     m_actExitFullScreen = add({ QKeySequence(Qt::Key_Escape) },
                               [this] { triggerPageAction(QWebEnginePage::ExitFullScreen); });
     m_actExitFullScreen->setEnabled(false);
@@ -229,6 +231,11 @@ void PortalView::printPage()
         print(m_pPrinter);
     });
     dialog->open();
+}
+
+void PortalView::showDownloads()
+{
+    DownloadsWindow::of(this)->showAndRaise();
 }
 
 void PortalView::openFindBar()

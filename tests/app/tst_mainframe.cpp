@@ -1,6 +1,8 @@
 #include "CMainFrame.h"
 #include "CQuorvelApp.h"
 #include "CQuorvelView.h"
+#include "DownloadWidget.h"
+#include "DownloadsWindow.h"
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "IsolatedSession.h"
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -67,6 +71,7 @@ private slots:
     void editingKeys();
     void documentKeys_data();
     void documentKeys();
+    void downloadsWindow();
 
 private:
     CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
@@ -350,6 +355,44 @@ void tst_MainFrame::documentKeys()
         20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
+}
+
+// Ctrl+J shows the window's downloads; closing the window while one runs asks first, and the
+// default answer keeps the window.
+void tst_MainFrame::downloadsWindow()
+{
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    {
+        const ModalAnswerer<QFileDialog> answerer(
+            [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
+            ModalAnswerer<QFileDialog>::FirstOnly);
+        view()->Navigate2(m_server.url(QStringLiteral("/download-stall")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(frame()->findChild<DownloadWidget *>(), 20000);
+    }
+    auto *downloads = frame()->findChild<DownloadsWindow *>();
+    QVERIFY(downloads);
+    QTRY_VERIFY(downloads->isVisible());
+    downloads->hide();
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(view()->focusProxy(), Qt::Key_J, Qt::ControlModifier);
+    QTRY_VERIFY(downloads->isVisible());
+
+    QString question;
+    const ModalAnswerer<QMessageBox> answerer([&question](QMessageBox *box) {
+        question = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QMetaObject::invokeMethod(frame(), "close", Qt::QueuedConnection);
+    QTRY_COMPARE(question, fixedText(Strings::DownloadsRunningQuestion));
+    QTest::qWait(300);
+    QVERIFY(frame()->isVisible());
+    frame()
+        ->findChild<DownloadWidget *>()
+        ->findChild<QPushButton *>(QStringLiteral("cancel"))
+        ->click();
+    QTRY_VERIFY(!downloads->hasRunning());
 }
 
 int main(int argc, char **argv)

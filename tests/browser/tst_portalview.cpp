@@ -145,8 +145,8 @@ private slots:
     void externalLinks_data();
     void externalLinks();
     void download();
-    void interruptedDownload_data();
-    void interruptedDownload();
+    void cancelledDownload();
+    void brokenDownload();
     void signIn_data();
     void signIn();
     void certificateError();
@@ -306,51 +306,84 @@ void tst_PortalView::download()
     QFile::remove(target);
 }
 
-void tst_PortalView::interruptedDownload_data()
+// Cancelled while the bytes come in: the line says so, and nothing is left in the folder, under
+// the final name or any other.
+void tst_PortalView::cancelledDownload()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QWebEngineDownloadRequest::DownloadState>("state");
-    QTest::newRow("cancelled") << QStringLiteral("/download-stall") << true
-                               << QWebEngineDownloadRequest::DownloadCancelled;
-    QTest::newRow("connection lost") << QStringLiteral("/download-cut") << false
-                                     << QWebEngineDownloadRequest::DownloadInterrupted;
-}
-
-// A download that ends before all its bytes are in, cancelled by the user or cut off by the
-// server: nothing is left in the folder, under the final name or any other. The engine tries a
-// broken download again by itself, a new request each time: the user is asked once, and one
-// window shows it.
-void tst_PortalView::interruptedDownload()
-{
-    QFETCH(QString, path);
-    QFETCH(bool, cancel);
-    QFETCH(QWebEngineDownloadRequest::DownloadState, state);
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QSignalSpy requested(QWebEngineProfile::defaultProfile(),
                          &QWebEngineProfile::downloadRequested);
+    const ModalAnswerer<QFileDialog> answerer(
+        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
+        ModalAnswerer<QFileDialog>::FirstOnly);
+    view.load(m_server.url(QStringLiteral("/download-stall")));
+    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
+    auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
+    QTRY_VERIFY_WITH_TIMEOUT(download->receivedBytes() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
+
+    auto *line = view.findChild<DownloadWidget *>();
+    QVERIFY(line);
+    line->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled,
+                              20000);
+    QCOMPARE(line->findChild<QLabel *>(QStringLiteral("status"))->text(),
+             fixedText(Strings::DownloadCancelled));
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+}
+
+// A download whose connection breaks off: the engine resumes it by itself from the bytes it
+// has (never from the start), the user is not asked again, and when it gives up the one line
+// says that it failed and why. 重试 goes on from there into the same file, still without
+// asking, and the file is whole.
+void tst_PortalView::brokenDownload()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
     int asked = 0;
     const ModalAnswerer<QFileDialog> answerer([&asked](QFileDialog *dialog) {
         ++asked;
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    view.load(m_server.url(path));
-    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
-    const auto last = [&requested] {
-        return requested.constLast().first().value<QWebEngineDownloadRequest *>();
+    m_server.setBreakDownloads(true);
+    view.load(m_server.url(QStringLiteral("/download-break")));
+    QTRY_VERIFY_WITH_TIMEOUT(view.findChild<DownloadWidget *>(), 20000);
+    auto *line = view.findChild<DownloadWidget *>();
+    auto *retry = line->findChild<QPushButton *>(QStringLiteral("retry"));
+    QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible(), 30000);
+    const QString status = line->findChild<QLabel *>(QStringLiteral("status"))->text();
+    QCOMPARE(status,
+             fixedText(Strings::DownloadFailed)
+                 .arg(fixedText(Strings::DownloadServerContentLengthMismatch)));
+    QVERIFY(!line->findChild<QPushButton *>(QStringLiteral("cancel"))->isVisible());
+
+    const QByteArray fromBreak =
+        "\r\nRange: bytes=" + QByteArray::number(TestHttpServer::kBreakAt) + "-\r\n";
+    const auto resumed = [this, &fromBreak](qsizetype from) {
+        const QList<QByteArray> heads = m_server.heads("/download-break");
+        return std::all_of(heads.cbegin() + from, heads.cend(), [&](const QByteArray &head) {
+            return QByteArray(head + "\r\n").contains(fromBreak);
+        });
     };
-    if (cancel) {
-        QTRY_VERIFY_WITH_TIMEOUT(last()->receivedBytes() > 0, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
-        auto *widget = view.findChild<DownloadWidget *>();
-        QVERIFY(widget);
-        widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(last()->state(), state, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+    const qsizetype before = m_server.heads("/download-break").size();
+    QVERIFY(!m_server.heads("/download-break").constFirst().contains("Range:"));
+    QVERIFY(resumed(1));
+
+    m_server.setBreakDownloads(false);
+    retry->click();
+    QTRY_VERIFY_WITH_TIMEOUT(line->findChild<QPushButton *>(QStringLiteral("open"))->isVisible(),
+                             20000);
+    QCOMPARE(m_server.heads("/download-break").size(), before + 1);
+    QVERIFY(resumed(before));
+    const QString target = QDir(downloads()).filePath(QStringLiteral("broken.bin"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(TestHttpServer::kBreakingDownloadSize));
+    QCOMPARE(filesIn(downloads()), QStringList { QStringLiteral("broken.bin") });
     QCOMPARE(asked, 1);
     QCOMPARE(view.findChildren<DownloadWidget *>().size(), 1);
+    file.remove();
 }
 
 void tst_PortalView::signIn_data()
