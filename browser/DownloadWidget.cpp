@@ -1,10 +1,10 @@
 #include "DownloadWidget.h"
 
 #include "ByteSize.h"
+#include "DesktopOpener.h"
 #include "DownloadFileName.h"
 #include "Strings.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -222,12 +222,12 @@ void DownloadWidget::retry()
 
 void DownloadWidget::openFile()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_strPath));
+    openOnDesktop(QUrl::fromLocalFile(m_strPath), window());
 }
 
 void DownloadWidget::showInFolder()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_strPath).absolutePath()));
+    openOnDesktop(QUrl::fromLocalFile(QFileInfo(m_strPath).absolutePath()), window());
 }
 
 bool DownloadWidget::eventFilter(QObject *watched, QEvent *event)

@@ -147,6 +147,11 @@ inline constexpr char DownloadsRunningQuestion[] = "下载尚未完成，仍要�
 inline constexpr char QuitAnywayButton[] = "退出";
 inline constexpr char DontQuitButton[] = "不退出";
 inline constexpr char CloseButton[] = "关闭";
+inline constexpr char DesktopCannotOpenFile[] =
+    "无法打开“%1”：您的电脑上没有能打开它的程序，或者该程序出错了。"; // path
+inline constexpr char DesktopCannotOpenLink[] =
+    "无法打开“%1”：您的电脑上没有能打开这个地址的程序，或者该程序出错了。\n\n您可以复制这个地址，在浏览器或其他程序中打开。"; // address
+inline constexpr char CopyAddressButton[] = "复制地址";
 inline constexpr char SignInTitle[] = "需要登录";
 inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // host
 inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。"; // host

@@ -1,5 +1,6 @@
 #include "ChildProgram.h"
 #include "DownloadWidget.h"
+#include "FakeDesktopOpener.h"
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "NotificationPopup.h"
@@ -11,7 +12,6 @@
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -118,18 +118,6 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Records what would have gone to the desktop's handler.
-class DesktopHandler : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void openUrl(const QUrl &url) { opened.append(url); }
-};
-
 } // namespace
 
 // The portal view's page policy against a loopback site: popup windows, downloads, sign-in,
@@ -168,6 +156,7 @@ private:
     QSslConfiguration selfSigned(const QString &stem) const;
 
     TestHttpServer m_server;
+    FakeDesktopOpener m_desktop;
     // The engine's proxy for the whole run (it reads the setting once); it sends loopback
     // addresses past it, so only the proxy's sign-in goes there.
     TestHttpServer m_proxy;
@@ -178,6 +167,7 @@ private:
 void tst_PortalView::initTestCase()
 {
     QVERIFY(m_session.isValid());
+    QVERIFY(m_desktop.isValid());
     // The user's download folder is $HOME/Downloads when the desktop names none.
     m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
@@ -247,8 +237,6 @@ void tst_PortalView::externalLinks()
 {
     QFETCH(QString, answer);
     QFETCH(int, opened);
-    DesktopHandler handler;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &handler, "openUrl");
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.resize(800, 600);
     view.show();
@@ -266,17 +254,18 @@ void tst_PortalView::externalLinks()
     QVERIFY2(question.contains(QLatin1String("mailto"))
                  && question.contains(QLatin1String("127.0.0.1")),
              qPrintable(question));
-    QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), opened, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.opened().size(), opened, 5000);
     QTest::qWait(500);
-    QCOMPARE(handler.opened.size(), opened);
+    QCOMPARE(m_desktop.opened().size(), opened);
     if (opened)
-        QCOMPARE(handler.opened.constFirst(), QUrl(QStringLiteral("mailto:help@example.test")));
+        QCOMPARE(m_desktop.opened().constFirst(), QStringLiteral("mailto:help@example.test"));
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    m_desktop.clear();
 }
 
 // The save dialog proposes the download folder and the server's name; the file written holds
-// exactly the bytes served, and its window offers to open it.
+// exactly the bytes served, and its line offers to open it and its folder: what the desktop
+// cannot open is named in a message.
 void tst_PortalView::download()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
@@ -303,6 +292,19 @@ void tst_PortalView::download()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(300000));
     QCOMPARE(filesIn(downloads()), QStringList { QStringLiteral("report.bin") });
+
+    widget->findChild<QPushButton *>(QStringLiteral("showInFolder"))->click();
+    QTRY_COMPARE(m_desktop.opened(), QStringList { downloads() });
+    m_desktop.setStatus(3);
+    widget->findChild<QPushButton *>(QStringLiteral("open"))->click();
+    QTRY_VERIFY(shownDialog<QMessageBox>(&view));
+    QMessageBox *box = shownDialog<QMessageBox>(&view);
+    QCOMPARE(m_desktop.opened(), (QStringList { downloads(), target }));
+    QVERIFY2(box->text().contains(target), qPrintable(box->text()));
+    QCOMPARE(box->buttons().size(), 1);
+    box->accept();
+    m_desktop.setStatus(0);
+    m_desktop.clear();
     QFile::remove(target);
 }
 
