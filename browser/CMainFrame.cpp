@@ -66,6 +66,7 @@ int CMainFrame::OnCreate(CreateContext *context)
 
     m_wndToolBar = new QToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+    m_wndToolBar->setAccessibleName(fixedText(Strings::AccessibleToolBar));
     m_wndToolBar->setMovable(true);
     // Dragged off its edge, the empty strip would become a small floating square.
     m_wndToolBar->setFloatable(false);

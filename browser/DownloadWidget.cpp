@@ -94,6 +94,8 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadRequest *download, QWidget *par
     bold.setBold(true);
     m_stName->setFont(bold);
     m_wndProgress->setTextVisible(false);
+    m_wndProgress->setAccessibleName(fixedText(Strings::AccessibleDownloadProgress));
+    m_stStatus->setAccessibleName(fixedText(Strings::AccessibleDownloadStatus));
 
     auto *status = new QHBoxLayout;
     status->addWidget(m_stStatus, 1);
@@ -242,6 +244,7 @@ void DownloadWidget::elideName()
     const QString name = QFileInfo(m_strPath).fileName();
     m_stName->setText(m_stName->fontMetrics().elidedText(name, Qt::ElideMiddle, m_stName->width()));
     m_stName->setAccessibleName(name);
+    m_stName->setAccessibleDescription(QDir::toNativeSeparators(m_strPath));
 }
 
 QString DownloadWidget::filePath() const

@@ -33,6 +33,7 @@ DownloadsWindow::DownloadsWindow(QWidget *parent)
     setObjectName(QStringLiteral("downloads"));
     setWindowTitle(fixedText(Strings::DownloadsWindowTitle));
     setAccessibleName(fixedText(Strings::DownloadsWindowTitle));
+    setAccessibleDescription(fixedText(Strings::AccessibleDownloadsDescription));
     resize(520, 360);
     auto *list = new QWidget;
     auto *listLayout = new QVBoxLayout(list);

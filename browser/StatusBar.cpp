@@ -23,6 +23,21 @@ QString indicatorText(int id)
     }
 }
 
+// What a screen reader calls the lock key's pane.
+QString indicatorName(int id)
+{
+    switch (id) {
+    case ID_INDICATOR_CAPS:
+        return fixedText(Strings::AccessibleCapsLock);
+    case ID_INDICATOR_NUM:
+        return fixedText(Strings::AccessibleNumLock);
+    case ID_INDICATOR_SCRL:
+        return fixedText(Strings::AccessibleScrollLock);
+    default:
+        return QString();
+    }
+}
+
 bool indicatorOn(int id, const LockKeyWatcher::State &state)
 {
     switch (id) {
@@ -44,6 +59,7 @@ StatusBar::StatusBar(QWidget *parent)
     , m_pLockKeys(LockKeyWatcher::create(this))
 {
     setSizeGripEnabled(true);
+    setAccessibleName(fixedText(Strings::AccessibleStatusBar));
     connect(m_pLockKeys, &LockKeyWatcher::changed, this, &StatusBar::updateIndicators);
 }
 
@@ -60,7 +76,11 @@ bool StatusBar::SetIndicators(const int *ids, int count)
         pane->setFrameShadow(QFrame::Sunken);
         pane->setTextFormat(Qt::PlainText);
         const QString text = indicatorText(ids[i]);
-        if (!text.isEmpty()) {
+        if (text.isEmpty()) {
+            pane->setAccessibleName(fixedText(Strings::AccessibleStatusMessage));
+            pane->setAccessibleDescription(fixedText(Strings::AccessibleStatusMessageDescription));
+        } else {
+            pane->setAccessibleDescription(fixedText(Strings::AccessibleLockDescription));
             pane->setAlignment(Qt::AlignCenter);
             pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 12);
         }
@@ -116,7 +136,13 @@ void StatusBar::updateIndicators()
     const LockKeyWatcher::State state = m_pLockKeys->state();
     for (int i = 0; i < m_ids.size(); ++i) {
         const QString text = indicatorText(m_ids.at(i));
-        if (!text.isEmpty())
-            setPane(i, state.known && indicatorOn(m_ids.at(i), state) ? text : QString(), true);
+        if (text.isEmpty())
+            continue;
+        const bool on = state.known && indicatorOn(m_ids.at(i), state);
+        setPane(i, on ? text : QString(), true);
+        // The pane's text is the abbreviation, or nothing while the key is off.
+        m_panes.at(i)->setAccessibleName(
+            fixedText(on ? Strings::AccessibleLockOn : Strings::AccessibleLockOff)
+                .arg(indicatorName(m_ids.at(i))));
     }
 }

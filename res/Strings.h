@@ -192,6 +192,36 @@ inline constexpr char RepostQuestion[] =
     "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
 inline constexpr char RepostButton[] = "再次提交";
 
+// What a screen reader says of the portal window's controls (their names and descriptions)
+inline constexpr char AccessibleToolBar[] = "工具栏";
+inline constexpr char AccessibleStatusBar[] = "状态栏";
+inline constexpr char AccessibleStatusMessage[] = "状态";
+inline constexpr char AccessibleStatusMessageDescription[] = "指向链接时显示链接的地址";
+inline constexpr char AccessibleCapsLock[] = "大写锁定";
+inline constexpr char AccessibleNumLock[] = "数字锁定";
+inline constexpr char AccessibleScrollLock[] = "滚动锁定";
+inline constexpr char AccessibleLockOn[] = "%1：开"; // the key's name
+inline constexpr char AccessibleLockOff[] = "%1：关";
+inline constexpr char AccessibleLockDescription[] = "该键是否已打开";
+inline constexpr char AccessibleFindBar[] = "在页面中查找";
+inline constexpr char AccessibleFindText[] = "查找内容";
+inline constexpr char AccessibleFindTextDescription[] =
+    "输入要在页面中查找的文字；Enter 查找下一个，Shift+Enter 查找上一个，Esc 关闭";
+inline constexpr char AccessibleFindMatches[] = "匹配结果";
+inline constexpr char AccessibleFindPreviousDescription[] = "查找上一个匹配项（Shift+Enter）";
+inline constexpr char AccessibleFindNextDescription[] = "查找下一个匹配项（Enter）";
+inline constexpr char AccessibleFindCloseDescription[] = "关闭查找栏（Esc）";
+inline constexpr char AccessibleDownloadsDescription[] =
+    "本次运行中的所有下载，最新的在最上面（Ctrl+J）";
+inline constexpr char AccessibleDownloadProgress[] = "下载进度";
+inline constexpr char AccessibleDownloadStatus[] = "下载状态";
+inline constexpr char AccessibleSignInUser[] = "用户名";
+inline constexpr char AccessibleSignInPassword[] = "密码";
+inline constexpr char AccessibleSignInDescription[] = "该网站或代理服务器要求的用户名和密码";
+inline constexpr char AccessibleAddressDialog[] = "打开网址";
+inline constexpr char AccessibleAddress[] = "网址";
+inline constexpr char AccessibleAddressDescription[] = "要在窗口中打开的网址";
+
 } // namespace Strings
 
 // A text of the table above as a QString: the one place that says the table is UTF-8.

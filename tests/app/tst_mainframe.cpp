@@ -2,6 +2,8 @@
 #include "CQuorvelApp.h"
 #include "CQuorvelView.h"
 #include "DownloadWidget.h"
+#include "SignInDlg.h"
+#include "URLDlg.h"
 #include "DownloadsWindow.h"
 #include "FrameRect.h"
 #include "GbkText.h"
@@ -17,6 +19,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +77,7 @@ private slots:
     void documentKeys_data();
     void documentKeys();
     void downloadsWindow();
+    void accessibleNames();
 
 private:
     CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
@@ -393,6 +399,64 @@ void tst_MainFrame::downloadsWindow()
         ->findChild<QPushButton *>(QStringLiteral("cancel"))
         ->click();
     QTRY_VERIFY(!downloads->hasRunning());
+}
+
+// What a screen reader says of the window's controls and of the browser side's dialogs: each
+// has a name in Chinese, and the ones whose use is not plain from it a description.
+void tst_MainFrame::accessibleNames()
+{
+    struct Expected
+    {
+        QWidget *widget;
+        QString name;
+        bool described;
+    };
+    const QList<QLabel *> panes =
+        frame()->GetStatusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(panes.size() >= 4);
+    view()->openFindBar();
+    auto *findBar = view()->findChild<QFrame *>(QStringLiteral("findBar"));
+    QVERIFY(findBar);
+    SignInDlg signIn(frame(), QStringLiteral("网站 portal.test 要求您登录。"), QString());
+    URLDlg address(frame());
+    const QList<Expected> expected = {
+        { frame()->findChild<QToolBar *>(), fixedText(Strings::AccessibleToolBar), false },
+        { frame()->GetStatusBar(), fixedText(Strings::AccessibleStatusBar), false },
+        { panes.at(0), fixedText(Strings::AccessibleStatusMessage), true },
+        { panes.at(1),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleCapsLock)), true },
+        { panes.at(2),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleNumLock)), true },
+        { panes.at(3),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleScrollLock)),
+          true },
+        { findBar, fixedText(Strings::AccessibleFindBar), false },
+        { findBar->findChild<QLineEdit *>(), fixedText(Strings::AccessibleFindText), true },
+        { findBar->findChild<QLabel *>(QStringLiteral("findMatches")),
+          fixedText(Strings::AccessibleFindMatches), false },
+        { DownloadsWindow::of(frame()), fixedText(Strings::DownloadsWindowTitle), true },
+        { &signIn, fixedText(Strings::SignInTitle), true },
+        { signIn.findChild<QLineEdit *>(QStringLiteral("user")),
+          fixedText(Strings::AccessibleSignInUser), false },
+        { signIn.findChild<QLineEdit *>(QStringLiteral("password")),
+          fixedText(Strings::AccessibleSignInPassword), false },
+        { &address, fixedText(Strings::AccessibleAddressDialog), false },
+        { address.findChild<QLineEdit *>(), fixedText(Strings::AccessibleAddress), true },
+    };
+    for (const Expected &e : expected) {
+        QVERIFY(e.widget);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(e.widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), e.name);
+        QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), e.described);
+    }
+    // The find bar's buttons are read by their texts, with what they do.
+    for (QAbstractButton *button : findBar->findChildren<QAbstractButton *>()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+        QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+    }
+    findBar->hide();
 }
 
 int main(int argc, char **argv)
