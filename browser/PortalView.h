@@ -63,6 +63,9 @@ private slots:
                                        const QString &proxyHost);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void onLoadProgress(int progress);
+    // What the preview shows, or, from its print button, the printing itself.
+    void paintForPrinter(QPrinter *printer);
+    void endPrinting();
 
 private:
     void addKeys();
@@ -82,7 +85,8 @@ private:
     QProgressBar *m_wndProgress;
     FindBar *m_wndFindBar;
     QAction *m_actExitFullScreen = nullptr;
-    QPrinter *m_pPrinter = nullptr;
+    QPrinter *m_pPrinter = nullptr; // while the preview is up or the page is being printed
+    bool m_bPrinting = false; // the engine prints the page for real
     bool m_bEnding = false; // the message before the end is up
     Qt::WindowStates m_stateBeforeFullScreen;
     QList<QWidget *> m_barsHiddenForFullScreen;

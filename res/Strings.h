@@ -147,6 +147,7 @@ inline constexpr char DownloadsRunningQuestion[] = "下载尚未完成，仍要�
 inline constexpr char QuitAnywayButton[] = "退出";
 inline constexpr char DontQuitButton[] = "不退出";
 inline constexpr char CloseButton[] = "关闭";
+inline constexpr char PrintPreviewTitle[] = "打印预览";
 inline constexpr char DesktopCannotOpenFile[] =
     "无法打开“%1”：您的电脑上没有能打开它的程序，或者该程序出错了。"; // path
 inline constexpr char DesktopCannotOpenLink[] =

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QWheelEvent>
@@ -763,14 +765,34 @@ void tst_PortalView::mouseBackAndForward()
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("second"), 20000);
 }
 
-// The page asks to be printed, and then the user presses Ctrl+P: each time the print dialog's
-// file (no printer is needed for one) gets a PDF document with the page's text.
+// The page asks to be printed, and then the user presses Ctrl+P: each time the preview shows the
+// page, and its print button, to a PDF file (no printer is needed for one), writes the engine's
+// own PDF document, with the page's text.
 void tst_PortalView::printToPdfFile()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     QVERIFY(showPage(view, QStringLiteral("<p>Statement 4711 for Corvantis</p>"),
                      m_server.url(QStringLiteral("/"))));
     QString file;
+    int previews = 0;
+    const ModalAnswerer<QPrintPreviewDialog> previewer([&previews](QPrintPreviewDialog *preview) {
+        ++previews;
+        QVERIFY(preview->findChild<QPrintPreviewWidget *>()->pageCount() >= 1);
+        for (QAction *action : preview->findChildren<QAction *>()) {
+            if (action->text() == QLatin1String("Print")
+                || action->text() == QStringLiteral("打印")) {
+                QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
+                return;
+            }
+        }
+        QFAIL("no print button in the preview");
+    });
+    // The preview asks for the file itself when the printer is a PDF file, else through the
+    // print dialog, where "Print to File (PDF)" is chosen.
+    const ModalAnswerer<QFileDialog> saver([&file](QFileDialog *dialog) {
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
     const ModalAnswerer<QPrintDialog> answerer([&file](QPrintDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
         if (name)
@@ -787,13 +809,16 @@ void tst_PortalView::printToPdfFile()
     file = home(QStringLiteral("asked by the page.pdf"));
     view.page()->runJavaScript(QStringLiteral("window.print()"));
     QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+    QCOMPARE(previews, 1);
 
     // Without a window manager the window does not get the keys back by itself.
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     file = home(QStringLiteral("Ctrl+P.pdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<QPrintPreviewDialog *>(), 20000);
     QTest::keyClick(view.focusProxy(), Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+    QCOMPARE(previews, 2);
 }
 
 int main(int argc, char **argv)
