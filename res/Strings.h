@@ -16,9 +16,9 @@ inline constexpr char RecentFileSection[] = "Recent File List";
 inline constexpr char RecentFileEntry[] = "File%1"; // File1 ... File4
 inline constexpr char DocTemplate[] =
     "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
-inline constexpr char OpenDialogTitle[] = "Open";
-inline constexpr char OpenDialogFilter[] = "All Files (*.*)";
-inline constexpr char SaveAsDialogTitle[] = "Save As";
+inline constexpr char OpenDialogTitle[] = "打开";
+inline constexpr char OpenDialogFilter[] = "所有文件 (*)"; // names without a dot too
+inline constexpr char SaveAsDialogTitle[] = "另存为";
 inline constexpr char UntitledDocument[] = "Untitled";
 inline constexpr char CreateDocumentFailed[] = "Failed to create empty document.";
 inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2"; // path, reason

@@ -341,11 +341,12 @@ void tst_MainFrame::documentKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("dialogTitle");
-    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << fixedText(Strings::OpenDialogTitle);
-    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << fixedText(Strings::SaveAsDialogTitle);
+    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QStringLiteral("打开");
+    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << QStringLiteral("另存为");
 }
 
-// Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file.
+// Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file
+// in Chinese, offering every file (names without a dot too).
 void tst_MainFrame::documentKeys()
 {
     QFETCH(int, key);
@@ -353,14 +354,17 @@ void tst_MainFrame::documentKeys()
     frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     QString seen;
+    QStringList filters;
     const ModalAnswerer<QFileDialog> answerer(
         [&](QFileDialog *dialog) {
             seen = dialog->windowTitle();
+            filters = dialog->nameFilters();
             dialog->reject();
         },
         20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
+    QCOMPARE(filters, QStringList { QStringLiteral("所有文件 (*)") });
 }
 
 // Ctrl+J shows the window's downloads; closing the window while one runs asks first, and the
