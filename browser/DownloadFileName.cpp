@@ -18,7 +18,11 @@ QString shortened(const QString &name)
     qsizetype room = kMaxDownloadNameBytes - extension.toUtf8().size();
     qsizetype end = 0;
     while (end < stem.size()) {
-        const qsizetype length = stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        // A pair is one character; a lone half is one of its own, as the UTF-8 form has it.
+        const qsizetype length = end + 1 < stem.size() && stem.at(end).isHighSurrogate()
+                && stem.at(end + 1).isLowSurrogate()
+            ? 2
+            : 1;
         const qsizetype bytes = QStringView(stem).mid(end, length).toUtf8().size();
         if (bytes > room)
             break;

@@ -1,5 +1,6 @@
 #include "ByteSize.h"
 #include "DownloadFileName.h"
+#include "FuzzSeeds.h"
 #include "CaFileTrust.h"
 #include "CertificateAuthority.h"
 #include "ErrorPagePath.h"
@@ -231,6 +232,11 @@ void tst_BrowserLogic::downloadName_data()
         faces += QStringLiteral("\U0001F600");
     QTest::newRow("long, never inside a character")
         << faces + QStringLiteral(".txt") << faces.left(120) + QStringLiteral(".txt");
+    // A lone high half before a pair: one byte ("?"), then four.
+    QString halves;
+    for (int i = 0; i < 60; ++i)
+        halves += QStringView(u"\xd83d\xd83d\xde00").toString();
+    QTest::newRow("long, lone halves by their UTF-8 form") << halves << halves.left(148);
     QTest::newRow("long extension is cut as the name")
         << QStringLiteral("x.") + a << QStringLiteral("x.") + a.left(244);
 }
@@ -239,6 +245,7 @@ void tst_BrowserLogic::downloadName()
 {
     QFETCH(QString, suggested);
     QFETCH(QString, expected);
+    keepFuzzSeed("download-name", '\0' + suggested.toUtf8());
     QCOMPARE(sanitizedDownloadName(suggested, QStringLiteral("fallback")), expected);
 }
 
