@@ -7,35 +7,36 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+struct Indicator
+{
+    int id;
+    const char *text; // what the pane shows while the key is on
+    const char *name; // what a screen reader calls it
+};
+
+const Indicator kIndicatorTexts[] = {
+    { ID_INDICATOR_CAPS, Strings::IndicatorCaps, Strings::AccessibleCapsLock },
+    { ID_INDICATOR_NUM, Strings::IndicatorNum, Strings::AccessibleNumLock },
+    { ID_INDICATOR_SCRL, Strings::IndicatorScroll, Strings::AccessibleScrollLock },
+};
+
+// The lock key's pane of this id; null for any other pane.
+const Indicator *indicator(int id)
+{
+    const auto found = std::find_if(std::cbegin(kIndicatorTexts), std::cend(kIndicatorTexts),
+                                    [id](const Indicator &i) { return i.id == id; });
+    return found == std::cend(kIndicatorTexts) ? nullptr : found;
+}
 
 QString indicatorText(int id)
 {
-    switch (id) {
-    case ID_INDICATOR_CAPS:
-        return fixedText(Strings::IndicatorCaps);
-    case ID_INDICATOR_NUM:
-        return fixedText(Strings::IndicatorNum);
-    case ID_INDICATOR_SCRL:
-        return fixedText(Strings::IndicatorScroll);
-    default:
-        return QString();
-    }
-}
-
-// What a screen reader calls the lock key's pane.
-QString indicatorName(int id)
-{
-    switch (id) {
-    case ID_INDICATOR_CAPS:
-        return fixedText(Strings::AccessibleCapsLock);
-    case ID_INDICATOR_NUM:
-        return fixedText(Strings::AccessibleNumLock);
-    case ID_INDICATOR_SCRL:
-        return fixedText(Strings::AccessibleScrollLock);
-    default:
-        return QString();
-    }
+    const Indicator *found = indicator(id);
+    return found ? fixedText(found->text) : QString();
 }
 
 bool indicatorOn(int id, const LockKeyWatcher::State &state)
@@ -143,6 +144,6 @@ void StatusBar::updateIndicators()
         // The pane's text is the abbreviation, or nothing while the key is off.
         m_panes.at(i)->setAccessibleName(
             fixedText(on ? Strings::AccessibleLockOn : Strings::AccessibleLockOff)
-                .arg(indicatorName(m_ids.at(i))));
+                .arg(fixedText(indicator(m_ids.at(i))->name)));
     }
 }
