@@ -15,7 +15,7 @@ FakeDesktopOpener::FakeDesktopOpener()
         && script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     script.close();
     setStatus(0);
-    qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_previousPath);
+    qputenv("PATH", QByteArray(QFile::encodeName(m_dir.path()) + ':' + m_previousPath));
 }
 
 FakeDesktopOpener::~FakeDesktopOpener()
