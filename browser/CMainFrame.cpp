@@ -1,10 +1,14 @@
 #include "CMainFrame.h"
 
+#include "DownloadsWindow.h"
 #include "MyStateBar.h"
+#include "OwnedMessageBox.h"
 #include "ResourceIds.h"
 #include "Strings.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <iterator>
@@ -62,6 +66,7 @@ int CMainFrame::OnCreate(CreateContext *context)
 
     m_wndToolBar = new QToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("AFX_IDW_TOOLBAR"));
+    m_wndToolBar->setAccessibleName(fixedText(Strings::AccessibleToolBar));
     m_wndToolBar->setMovable(true);
     // Dragged off its edge, the empty strip would become a small floating square.
     m_wndToolBar->setFloatable(false);
@@ -89,4 +94,33 @@ void CMainFrame::createKeyTable()
         connect(action, &QAction::triggered, this, [this, nID] { OnCmdMsg(nID); });
         addAction(action);
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    const auto *downloads = findChild<DownloadsWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_bQuitAgreed || !downloads || !downloads->hasRunning()) {
+        FrameWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (findChild<QMessageBox *>(QStringLiteral("quitWhileDownloading")))
+        return;
+    auto *box = new OwnedMessageBox(QMessageBox::Question, fixedText(Strings::ProductName),
+                                    fixedText(Strings::DownloadsRunningQuestion),
+                                    QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("quitWhileDownloading"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *quit =
+        box->addButton(fixedText(Strings::QuitAnywayButton), QMessageBox::AcceptRole);
+    QPushButton *stay = box->addButton(fixedText(Strings::DontQuitButton), QMessageBox::RejectRole);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    connect(box, &QDialog::finished, this, [this, box, quit] {
+        if (box->clickedButton() != quit)
+            return;
+        m_bQuitAgreed = true;
+        close();
+    });
+    box->open();
 }

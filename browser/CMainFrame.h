@@ -21,11 +21,14 @@ public:
 
 protected:
     bool PreCreateWindow() override;
+    // While downloads run, closing asks first (不退出 the default); they would be lost.
+    void closeEvent(QCloseEvent *event) override;
     int OnCreate(CreateContext *context) override;
 
 private:
     void createKeyTable();
 
     MyStateBar *m_wndStatusBar = nullptr;
+    bool m_bQuitAgreed = false; // the user agreed to quit while downloads ran
     QToolBar *m_wndToolBar = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "DownloadFileName.h"
 #include "DownloadWidget.h"
+#include "DownloadsWindow.h"
 #include "Strings.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
@@ -39,8 +42,16 @@ void DownloadManager::onDownloadRequested(QWebEngineDownloadRequest *download)
         widget->follow(download);
         return;
     }
-    widget = new DownloadWidget(download, windowOf(download));
-    widget->show();
+    QWidget *owner = windowOf(download);
+    if (!owner) {
+        // No window is left to show it in; it would run unseen.
+        download->cancel();
+        return;
+    }
+    DownloadsWindow *window = DownloadsWindow::of(owner);
+    widget = new DownloadWidget(download, window);
+    window->add(widget);
+    window->showAndRaise();
 }
 
 QString DownloadManager::askTarget(QWebEngineDownloadRequest *download)
@@ -66,14 +77,16 @@ QString DownloadManager::askTarget(QWebEngineDownloadRequest *download)
 
 QWidget *DownloadManager::windowOf(QWebEngineDownloadRequest *download)
 {
-    // The program's own window rather than the popup that asked: a page often closes its popup
-    // as soon as the download has started, and the download's window must stay.
     QWidget *window = nullptr;
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
         window = view->window();
-    if (!window)
-        return QApplication::activeWindow();
-    while (window->parentWidget())
-        window = window->parentWidget()->window();
-    return window;
+    if (window)
+        return programWindow(window);
+    // The page's window is gone already (a popup that closed itself): any window of the program.
+    if (QWidget *active = QApplication::activeWindow())
+        return programWindow(active);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto shown = std::find_if(windows.cbegin(), windows.cend(),
+                                    [](const QWidget *w) { return w->isVisible(); });
+    return shown != windows.cend() ? *shown : nullptr;
 }

@@ -19,17 +19,25 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *parent)
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
+    setAccessibleName(fixedText(Strings::AccessibleFindBar));
     m_editText->setObjectName(QStringLiteral("findText"));
+    m_editText->setAccessibleName(fixedText(Strings::AccessibleFindText));
+    m_editText->setAccessibleDescription(fixedText(Strings::AccessibleFindTextDescription));
+    m_stMatches->setObjectName(QStringLiteral("findMatches"));
+    m_stMatches->setAccessibleName(fixedText(Strings::AccessibleFindMatches));
     m_editText->setPlaceholderText(fixedText(Strings::FindPlaceholder));
     m_editText->setMinimumWidth(200);
     m_editText->installEventFilter(this);
 
     auto *previous = new QToolButton(this);
     previous->setText(fixedText(Strings::FindPrevious));
+    previous->setAccessibleDescription(fixedText(Strings::AccessibleFindPreviousDescription));
     auto *next = new QToolButton(this);
     next->setText(fixedText(Strings::FindNext));
+    next->setAccessibleDescription(fixedText(Strings::AccessibleFindNextDescription));
     auto *closeButton = new QToolButton(this);
     closeButton->setText(fixedText(Strings::CloseButton));
+    closeButton->setAccessibleDescription(fixedText(Strings::AccessibleFindCloseDescription));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);

@@ -1,6 +1,7 @@
 #include "PortalPage.h"
 
 #include "CaFileTrust.h"
+#include "DesktopOpener.h"
 #include "ExternalScheme.h"
 #include "FormPostTracker.h"
 #include "HistoryRecovery.h"
@@ -11,7 +12,6 @@
 #include "Settings.h"
 #include "Strings.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -199,9 +199,9 @@ void PortalPage::askAboutExternalLink(const QUrl &url)
     const QString text = fixedText(Strings::ExternalLinkQuestion)
                              .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
     ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton, this,
-        [url](bool open) {
+        [this, url](bool open) {
             if (open)
-                QDesktopServices::openUrl(url);
+                openOnDesktop(url, window());
         });
 }
 

@@ -1,5 +1,6 @@
 #include "PortalView.h"
 
+#include "DownloadsWindow.h"
 #include "ErrorPagePath.h"
 #include "FindBar.h"
 #include "NavigationError.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QPrintDialog>
+#include <QEventLoop>
+#include <QPaintEngine>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -103,6 +106,7 @@ void PortalView::addKeys()
     add({ QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &PortalView::zoomOut);
     add({ QKeySequence(Qt::CTRL | Qt::Key_0) }, &PortalView::resetZoom);
     add({ QKeySequence(Qt::CTRL | Qt::Key_P) }, &PortalView::printPage);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_J) }, &PortalView::showDownloads);
     m_actExitFullScreen = add({ QKeySequence(Qt::Key_Escape) },
                               [this] { triggerPageAction(QWebEnginePage::ExitFullScreen); });
     m_actExitFullScreen->setEnabled(false);
@@ -200,35 +204,60 @@ void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticato
 void PortalView::printPage()
 {
     if (m_pPrinter)
-        return; // the page before is still being printed, or its dialog is up
+        return; // the page before is still being printed, or its preview is up
     m_pPrinter = new QPrinter(QPrinter::HighResolution);
-    auto *dialog = new QPrintDialog(m_pPrinter, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result != QDialog::Accepted) {
-            delete m_pPrinter;
-            m_pPrinter = nullptr;
-            return;
-        }
-        // The printer must outlive the engine's printing, which ends later.
-        const auto printed = [this] {
-            delete m_pPrinter;
-            m_pPrinter = nullptr;
-        };
-        // Printed to a PDF file, the engine's own document keeps the page's text; through the
-        // printer the pages would become pictures.
-        if (m_pPrinter->outputFormat() == QPrinter::PdfFormat
-            && !m_pPrinter->outputFileName().isEmpty()) {
-            connect(this, &QWebEngineView::pdfPrintingFinished, this, printed,
-                    Qt::SingleShotConnection);
-            printToPdf(m_pPrinter->outputFileName(), m_pPrinter->pageLayout(),
-                       m_pPrinter->pageRanges());
-            return;
-        }
-        connect(this, &QWebEngineView::printFinished, this, printed, Qt::SingleShotConnection);
-        print(m_pPrinter);
+    // The preview comes first, as in a browser; its own print button asks for the printer or
+    // the file and then paints once more, for real.
+    auto *preview = new QPrintPreviewDialog(m_pPrinter, window());
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowTitle(fixedText(Strings::PrintPreviewTitle));
+    preview->setAccessibleName(fixedText(Strings::PrintPreviewTitle));
+    connect(preview, &QPrintPreviewDialog::paintRequested, this, &PortalView::paintForPrinter);
+    connect(preview, &QDialog::finished, this, [this] {
+        if (!m_bPrinting)
+            endPrinting();
     });
-    dialog->open();
+    preview->open();
+}
+
+void PortalView::paintForPrinter(QPrinter *printer)
+{
+    // The preview's pages are pictures drawn while this returns: the engine's printing is
+    // asynchronous, so it is waited for here, without the user's input, which would reach a
+    // preview half made.
+    if (printer->paintEngine()->type() == QPaintEngine::Picture) {
+        QEventLoop loop;
+        connect(this, &QWebEngineView::printFinished, &loop, &QEventLoop::quit,
+                Qt::SingleShotConnection);
+        print(printer);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // For real the printer outlives this: the engine's printing ends later.
+    m_bPrinting = true;
+    // Printed to a PDF file, the engine's own document keeps the page's text; through the
+    // printer the pages would become pictures.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        connect(this, &QWebEngineView::pdfPrintingFinished, this, &PortalView::endPrinting,
+                Qt::SingleShotConnection);
+        printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+        return;
+    }
+    connect(this, &QWebEngineView::printFinished, this, &PortalView::endPrinting,
+            Qt::SingleShotConnection);
+    print(printer);
+}
+
+void PortalView::endPrinting()
+{
+    delete m_pPrinter;
+    m_pPrinter = nullptr;
+    m_bPrinting = false;
+}
+
+void PortalView::showDownloads()
+{
+    DownloadsWindow::of(this)->showAndRaise();
 }
 
 void PortalView::openFindBar()

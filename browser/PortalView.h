@@ -19,7 +19,7 @@ class QWebEngineProfile;
 // for it could be formed, the program ends after a message (the application's event loop is
 // asked to end). Besides: sign-in prompts, printing, full screen, load progress along the top
 // edge, find in page and zoom, and the keys a browser has for them (F5, Alt+Left / Alt+Right,
-// Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P; the mouse's back and forward buttons
+// Ctrl+F, Ctrl+= / Ctrl+- / Ctrl+0 and Ctrl+wheel, Ctrl+P, Ctrl+J for the downloads; the mouse's back and forward buttons
 // are the engine's own). A window's own key table,
 // if it has one, comes first.
 class PortalView : public QWebEngineView
@@ -34,6 +34,8 @@ public:
 
 public slots:
     void printPage();
+    // The downloads window of the program window this view is in.
+    void showDownloads();
     void openFindBar();
     void zoomIn();
     void zoomOut();
@@ -61,6 +63,9 @@ private slots:
                                        const QString &proxyHost);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void onLoadProgress(int progress);
+    // What the preview shows, or, from its print button, the printing itself.
+    void paintForPrinter(QPrinter *printer);
+    void endPrinting();
 
 private:
     void addKeys();
@@ -80,7 +85,8 @@ private:
     QProgressBar *m_wndProgress;
     FindBar *m_wndFindBar;
     QAction *m_actExitFullScreen = nullptr;
-    QPrinter *m_pPrinter = nullptr;
+    QPrinter *m_pPrinter = nullptr; // while the preview is up or the page is being printed
+    bool m_bPrinting = false; // the engine prints the page for real
     bool m_bEnding = false; // the message before the end is up
     Qt::WindowStates m_stateBeforeFullScreen;
     QList<QWidget *> m_barsHiddenForFullScreen;

@@ -19,6 +19,10 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     m_editUser->setObjectName(QStringLiteral("user"));
     m_editPassword->setObjectName(QStringLiteral("password"));
     m_editPassword->setEchoMode(QLineEdit::Password);
+    m_editUser->setAccessibleName(fixedText(Strings::AccessibleSignInUser));
+    m_editPassword->setAccessibleName(fixedText(Strings::AccessibleSignInPassword));
+    setAccessibleName(fixedText(Strings::SignInTitle));
+    setAccessibleDescription(fixedText(Strings::AccessibleSignInDescription));
 
     auto *layout = new QVBoxLayout(this);
     auto *who = new QLabel(prompt, this);

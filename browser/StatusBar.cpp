@@ -7,20 +7,36 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+struct Indicator
+{
+    int id;
+    const char *text; // what the pane shows while the key is on
+    const char *name; // what a screen reader calls it
+};
+
+const Indicator kIndicatorTexts[] = {
+    { ID_INDICATOR_CAPS, Strings::IndicatorCaps, Strings::AccessibleCapsLock },
+    { ID_INDICATOR_NUM, Strings::IndicatorNum, Strings::AccessibleNumLock },
+    { ID_INDICATOR_SCRL, Strings::IndicatorScroll, Strings::AccessibleScrollLock },
+};
+
+// The lock key's pane of this id; null for any other pane.
+const Indicator *indicator(int id)
+{
+    const auto found = std::find_if(std::cbegin(kIndicatorTexts), std::cend(kIndicatorTexts),
+                                    [id](const Indicator &i) { return i.id == id; });
+    return found == std::cend(kIndicatorTexts) ? nullptr : found;
+}
 
 QString indicatorText(int id)
 {
-    switch (id) {
-    case ID_INDICATOR_CAPS:
-        return fixedText(Strings::IndicatorCaps);
-    case ID_INDICATOR_NUM:
-        return fixedText(Strings::IndicatorNum);
-    case ID_INDICATOR_SCRL:
-        return fixedText(Strings::IndicatorScroll);
-    default:
-        return QString();
-    }
+    const Indicator *found = indicator(id);
+    return found ? fixedText(found->text) : QString();
 }
 
 bool indicatorOn(int id, const LockKeyWatcher::State &state)
@@ -44,6 +60,7 @@ StatusBar::StatusBar(QWidget *parent)
     , m_pLockKeys(LockKeyWatcher::create(this))
 {
     setSizeGripEnabled(true);
+    setAccessibleName(fixedText(Strings::AccessibleStatusBar));
     connect(m_pLockKeys, &LockKeyWatcher::changed, this, &StatusBar::updateIndicators);
 }
 
@@ -60,7 +77,11 @@ bool StatusBar::SetIndicators(const int *ids, int count)
         pane->setFrameShadow(QFrame::Sunken);
         pane->setTextFormat(Qt::PlainText);
         const QString text = indicatorText(ids[i]);
-        if (!text.isEmpty()) {
+        if (text.isEmpty()) {
+            pane->setAccessibleName(fixedText(Strings::AccessibleStatusMessage));
+            pane->setAccessibleDescription(fixedText(Strings::AccessibleStatusMessageDescription));
+        } else {
+            pane->setAccessibleDescription(fixedText(Strings::AccessibleLockDescription));
             pane->setAlignment(Qt::AlignCenter);
             pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 12);
         }
@@ -116,7 +137,13 @@ void StatusBar::updateIndicators()
     const LockKeyWatcher::State state = m_pLockKeys->state();
     for (int i = 0; i < m_ids.size(); ++i) {
         const QString text = indicatorText(m_ids.at(i));
-        if (!text.isEmpty())
-            setPane(i, state.known && indicatorOn(m_ids.at(i), state) ? text : QString(), true);
+        if (text.isEmpty())
+            continue;
+        const bool on = state.known && indicatorOn(m_ids.at(i), state);
+        setPane(i, on ? text : QString(), true);
+        // The pane's text is the abbreviation, or nothing while the key is off.
+        m_panes.at(i)->setAccessibleName(
+            fixedText(on ? Strings::AccessibleLockOn : Strings::AccessibleLockOff)
+                .arg(fixedText(indicator(m_ids.at(i))->name)));
     }
 }

@@ -16,6 +16,7 @@ URLDlg::URLDlg(QWidget *parent)
 {
     setWindowTitle(fixedText(Strings::AddressDialogCaption));
     setFixedSize(dialogUnitsToPixels(0, 0, 288, 73).size());
+    setAccessibleName(fixedText(Strings::AccessibleAddressDialog));
 
     m_btnOK->setObjectName(QStringLiteral("IDOK"));
     m_btnOK->setGeometry(dialogUnitsToPixels(24, 43, 50, 14));
@@ -24,6 +25,8 @@ URLDlg::URLDlg(QWidget *parent)
     m_btnCancel->setGeometry(dialogUnitsToPixels(213, 42, 50, 14));
     m_btnCancel->setAutoDefault(false);
     m_editURL->setObjectName(QStringLiteral("IDC_URL"));
+    m_editURL->setAccessibleName(fixedText(Strings::AccessibleAddress));
+    m_editURL->setAccessibleDescription(fixedText(Strings::AccessibleAddressDescription));
     m_editURL->setGeometry(dialogUnitsToPixels(24, 17, 237, 13));
 
     connect(m_btnOK, &QPushButton::clicked, this, &URLDlg::accept);

@@ -3,6 +3,7 @@
 #include "AfxMessageBox.h"
 #include "BitmapButton.h"
 #include "CredentialsFile.h"
+#include "DesktopOpener.h"
 #include "DialogUnits.h"
 #include "GbkText.h"
 #include "ImageFile.h"
@@ -18,7 +19,6 @@
 #include "Strings.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -393,7 +393,7 @@ void CLogin::openPortalPage(const char *path)
         return;
     }
     const QByteArray address = Settings::originOf(portalHost.value) + path;
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+    openOnDesktop(QUrl(QString::fromLatin1(address)), this);
 }
 
 void CLogin::OnForgotPassword()

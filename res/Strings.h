@@ -16,9 +16,9 @@ inline constexpr char RecentFileSection[] = "Recent File List";
 inline constexpr char RecentFileEntry[] = "File%1"; // File1 ... File4
 inline constexpr char DocTemplate[] =
     "Quorvel\n\nQuorvel\n\n\nQuorvel.Document\nQuorvel.Document"; // string 128
-inline constexpr char OpenDialogTitle[] = "Open";
-inline constexpr char OpenDialogFilter[] = "All Files (*.*)";
-inline constexpr char SaveAsDialogTitle[] = "Save As";
+inline constexpr char OpenDialogTitle[] = "打开";
+inline constexpr char OpenDialogFilter[] = "所有文件 (*)"; // names without a dot too
+inline constexpr char SaveAsDialogTitle[] = "另存为";
 inline constexpr char UntitledDocument[] = "Untitled";
 inline constexpr char CreateDocumentFailed[] = "Failed to create empty document.";
 inline constexpr char OpenDocumentFailed[] = "Failed to open document.\n%1\n%2"; // path, reason
@@ -104,16 +104,55 @@ inline constexpr char OpenButton[] = "打开";
 inline constexpr char DontOpenButton[] = "不打开";
 inline constexpr char SaveDownloadTitle[] = "保存文件";
 inline constexpr char DownloadFallbackName[] = "下载";
-inline constexpr char DownloadWindowTitle[] = "下载 - %1"; // file name
-inline constexpr char DownloadProgressKnown[] = "已下载 %1 / %2 字节（%3%）";
-inline constexpr char DownloadProgressUnknown[] = "已下载 %1 字节";
-inline constexpr char DownloadDone[] = "下载完成：%1"; // path
-inline constexpr char DownloadCancelled[] = "下载已取消";
+inline constexpr char DownloadsWindowTitle[] = "下载";
+inline constexpr char DownloadProgressKnown[] = "%1 / %2（%3%）"; // sizes, percent
+inline constexpr char DownloadProgressUnknown[] = "已下载 %1"; // size
+inline constexpr char DownloadBytesKnown[] = "%1 / %2 字节"; // exact byte counts
+inline constexpr char DownloadBytesUnknown[] = "%1 字节";
+inline constexpr char DownloadDone[] = "下载完成（%1）"; // size
+inline constexpr char DownloadCancelled[] = "已取消";
 inline constexpr char DownloadFailed[] = "下载失败：%1"; // reason
+inline constexpr char DownloadFailedUnknown[] = "原因不明（代码 %1）"; // the engine's number
+inline constexpr char DownloadFileFailed[] = "无法写入文件";
+inline constexpr char DownloadFileAccessDenied[] = "没有权限在该文件夹中保存文件";
+inline constexpr char DownloadFileNoSpace[] = "磁盘空间不足";
+inline constexpr char DownloadFileNameTooLong[] = "文件名或路径太长";
+inline constexpr char DownloadFileTooLarge[] = "文件太大，该磁盘无法保存";
+inline constexpr char DownloadFileVirusInfected[] = "文件含有病毒";
+inline constexpr char DownloadFileTransientError[] = "文件暂时无法写入（同时打开的文件可能太多）";
+inline constexpr char DownloadFileBlocked[] = "文件被本机的安全策略阻止";
+inline constexpr char DownloadFileSecurityCheckFailed[] = "文件未通过安全检查";
+inline constexpr char DownloadFileTooShort[] = "已下载的部分不完整，无法继续";
+inline constexpr char DownloadFileHashMismatch[] = "文件与之前下载的部分不一致";
+inline constexpr char DownloadNetworkFailed[] = "网络错误";
+inline constexpr char DownloadNetworkTimeout[] = "网络超时";
+inline constexpr char DownloadNetworkDisconnected[] = "网络已断开";
+inline constexpr char DownloadNetworkServerDown[] = "服务器已停止响应";
+inline constexpr char DownloadNetworkInvalidRequest[] = "下载地址无效";
+inline constexpr char DownloadServerFailed[] = "服务器出错";
+inline constexpr char DownloadServerBadContent[] = "服务器上没有该文件";
+inline constexpr char DownloadServerUnauthorized[] = "服务器要求登录";
+inline constexpr char DownloadServerCertProblem[] = "服务器的证书有问题";
+inline constexpr char DownloadServerForbidden[] = "服务器拒绝访问该文件";
+inline constexpr char DownloadServerUnreachable[] = "无法连接服务器";
+inline constexpr char DownloadServerNoRange[] = "服务器不支持从中断处继续下载";
+inline constexpr char DownloadServerContentLengthMismatch[] = "连接在文件传完之前中断";
+inline constexpr char DownloadServerCrossOriginRedirect[] = "下载地址被转到了其他网站";
+inline constexpr char DownloadCrash[] = "程序在下载时出错";
 inline constexpr char DownloadCancelButton[] = "取消下载";
+inline constexpr char DownloadRetryButton[] = "重试";
 inline constexpr char DownloadOpenButton[] = "打开";
 inline constexpr char DownloadShowInFolderButton[] = "在文件夹中显示";
+inline constexpr char DownloadsRunningQuestion[] = "下载尚未完成，仍要退出吗？";
+inline constexpr char QuitAnywayButton[] = "退出";
+inline constexpr char DontQuitButton[] = "不退出";
 inline constexpr char CloseButton[] = "关闭";
+inline constexpr char PrintPreviewTitle[] = "打印预览";
+inline constexpr char DesktopCannotOpenFile[] =
+    "无法打开“%1”：您的电脑上没有能打开它的程序，或者该程序出错了。"; // path
+inline constexpr char DesktopCannotOpenLink[] =
+    "无法打开“%1”：您的电脑上没有能打开这个地址的程序，或者该程序出错了。\n\n您可以复制这个地址，在浏览器或其他程序中打开。"; // address
+inline constexpr char CopyAddressButton[] = "复制地址";
 inline constexpr char SignInTitle[] = "需要登录";
 inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // host
 inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。"; // host
@@ -153,6 +192,36 @@ inline constexpr char FindNoMatch[] = "无匹配";
 inline constexpr char RepostQuestion[] =
     "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
 inline constexpr char RepostButton[] = "再次提交";
+
+// What a screen reader says of the portal window's controls (their names and descriptions)
+inline constexpr char AccessibleToolBar[] = "工具栏";
+inline constexpr char AccessibleStatusBar[] = "状态栏";
+inline constexpr char AccessibleStatusMessage[] = "状态";
+inline constexpr char AccessibleStatusMessageDescription[] = "指向链接时显示链接的地址";
+inline constexpr char AccessibleCapsLock[] = "大写锁定";
+inline constexpr char AccessibleNumLock[] = "数字锁定";
+inline constexpr char AccessibleScrollLock[] = "滚动锁定";
+inline constexpr char AccessibleLockOn[] = "%1：开"; // the key's name
+inline constexpr char AccessibleLockOff[] = "%1：关";
+inline constexpr char AccessibleLockDescription[] = "该键是否已打开";
+inline constexpr char AccessibleFindBar[] = "在页面中查找";
+inline constexpr char AccessibleFindText[] = "查找内容";
+inline constexpr char AccessibleFindTextDescription[] =
+    "输入要在页面中查找的文字；Enter 查找下一个，Shift+Enter 查找上一个，Esc 关闭";
+inline constexpr char AccessibleFindMatches[] = "匹配结果";
+inline constexpr char AccessibleFindPreviousDescription[] = "查找上一个匹配项（Shift+Enter）";
+inline constexpr char AccessibleFindNextDescription[] = "查找下一个匹配项（Enter）";
+inline constexpr char AccessibleFindCloseDescription[] = "关闭查找栏（Esc）";
+inline constexpr char AccessibleDownloadsDescription[] =
+    "本次运行中的所有下载，最新的在最上面（Ctrl+J）";
+inline constexpr char AccessibleDownloadProgress[] = "下载进度";
+inline constexpr char AccessibleDownloadStatus[] = "下载状态";
+inline constexpr char AccessibleSignInUser[] = "用户名";
+inline constexpr char AccessibleSignInPassword[] = "密码";
+inline constexpr char AccessibleSignInDescription[] = "该网站或代理服务器要求的用户名和密码";
+inline constexpr char AccessibleAddressDialog[] = "打开网址";
+inline constexpr char AccessibleAddress[] = "网址";
+inline constexpr char AccessibleAddressDescription[] = "要在窗口中打开的网址";
 
 } // namespace Strings
 

@@ -1,6 +1,10 @@
 #include "CMainFrame.h"
 #include "CQuorvelApp.h"
 #include "CQuorvelView.h"
+#include "DownloadWidget.h"
+#include "SignInDlg.h"
+#include "URLDlg.h"
+#include "DownloadsWindow.h"
 #include "FrameRect.h"
 #include "GbkText.h"
 #include "IsolatedSession.h"
@@ -15,7 +19,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -67,6 +76,8 @@ private slots:
     void editingKeys();
     void documentKeys_data();
     void documentKeys();
+    void downloadsWindow();
+    void accessibleNames();
 
 private:
     CMainFrame *frame() const { return qobject_cast<CMainFrame *>(theApp.mainWindow()); }
@@ -330,11 +341,12 @@ void tst_MainFrame::documentKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("dialogTitle");
-    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << fixedText(Strings::OpenDialogTitle);
-    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << fixedText(Strings::SaveAsDialogTitle);
+    QTest::newRow("Ctrl+O: open") << int(Qt::Key_O) << QStringLiteral("打开");
+    QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << QStringLiteral("另存为");
 }
 
-// Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file.
+// Ctrl+O and Ctrl+S reach the application's open and the document's save, which ask for a file
+// in Chinese, offering every file (names without a dot too).
 void tst_MainFrame::documentKeys()
 {
     QFETCH(int, key);
@@ -342,14 +354,113 @@ void tst_MainFrame::documentKeys()
     frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     QString seen;
+    QStringList filters;
     const ModalAnswerer<QFileDialog> answerer(
         [&](QFileDialog *dialog) {
             seen = dialog->windowTitle();
+            filters = dialog->nameFilters();
             dialog->reject();
         },
         20);
     QTest::keyClick(view()->focusProxy(), Qt::Key(key), Qt::ControlModifier);
     QTRY_COMPARE(seen, dialogTitle);
+    QCOMPARE(filters, QStringList { QStringLiteral("所有文件 (*)") });
+}
+
+// Ctrl+J shows the window's downloads; closing the window while one runs asks first, and the
+// default answer keeps the window.
+void tst_MainFrame::downloadsWindow()
+{
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    {
+        const ModalAnswerer<QFileDialog> answerer(
+            [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
+            ModalAnswerer<QFileDialog>::FirstOnly);
+        view()->Navigate2(m_server.url(QStringLiteral("/download-stall")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(frame()->findChild<DownloadWidget *>(), 20000);
+    }
+    auto *downloads = frame()->findChild<DownloadsWindow *>();
+    QVERIFY(downloads);
+    QTRY_VERIFY(downloads->isVisible());
+    downloads->hide();
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(view()->focusProxy(), Qt::Key_J, Qt::ControlModifier);
+    QTRY_VERIFY(downloads->isVisible());
+
+    QString question;
+    const ModalAnswerer<QMessageBox> answerer([&question](QMessageBox *box) {
+        question = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QMetaObject::invokeMethod(frame(), "close", Qt::QueuedConnection);
+    QTRY_COMPARE(question, fixedText(Strings::DownloadsRunningQuestion));
+    QTest::qWait(300);
+    QVERIFY(frame()->isVisible());
+    frame()
+        ->findChild<DownloadWidget *>()
+        ->findChild<QPushButton *>(QStringLiteral("cancel"))
+        ->click();
+    QTRY_VERIFY(!downloads->hasRunning());
+}
+
+// What a screen reader says of the window's controls and of the browser side's dialogs: each
+// has a name in Chinese, and the ones whose use is not plain from it a description.
+void tst_MainFrame::accessibleNames()
+{
+    struct Expected
+    {
+        QWidget *widget;
+        QString name;
+        bool described;
+    };
+    const QList<QLabel *> panes =
+        frame()->GetStatusBar()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(panes.size() >= 4);
+    view()->openFindBar();
+    auto *findBar = view()->findChild<QFrame *>(QStringLiteral("findBar"));
+    QVERIFY(findBar);
+    SignInDlg signIn(frame(), QStringLiteral("网站 portal.test 要求您登录。"), QString());
+    URLDlg address(frame());
+    const QList<Expected> expected = {
+        { frame()->findChild<QToolBar *>(), fixedText(Strings::AccessibleToolBar), false },
+        { frame()->GetStatusBar(), fixedText(Strings::AccessibleStatusBar), false },
+        { panes.at(0), fixedText(Strings::AccessibleStatusMessage), true },
+        { panes.at(1),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleCapsLock)), true },
+        { panes.at(2),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleNumLock)), true },
+        { panes.at(3),
+          fixedText(Strings::AccessibleLockOff).arg(fixedText(Strings::AccessibleScrollLock)),
+          true },
+        { findBar, fixedText(Strings::AccessibleFindBar), false },
+        { findBar->findChild<QLineEdit *>(), fixedText(Strings::AccessibleFindText), true },
+        { findBar->findChild<QLabel *>(QStringLiteral("findMatches")),
+          fixedText(Strings::AccessibleFindMatches), false },
+        { DownloadsWindow::of(frame()), fixedText(Strings::DownloadsWindowTitle), true },
+        { &signIn, fixedText(Strings::SignInTitle), true },
+        { signIn.findChild<QLineEdit *>(QStringLiteral("user")),
+          fixedText(Strings::AccessibleSignInUser), false },
+        { signIn.findChild<QLineEdit *>(QStringLiteral("password")),
+          fixedText(Strings::AccessibleSignInPassword), false },
+        { &address, fixedText(Strings::AccessibleAddressDialog), false },
+        { address.findChild<QLineEdit *>(), fixedText(Strings::AccessibleAddress), true },
+    };
+    for (const Expected &e : expected) {
+        QVERIFY(e.widget);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(e.widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), e.name);
+        QCOMPARE(!accessible->text(QAccessible::Description).isEmpty(), e.described);
+    }
+    // The find bar's buttons are read by their texts, with what they do.
+    for (QAbstractButton *button : findBar->findChildren<QAbstractButton *>()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+        QVERIFY(!accessible->text(QAccessible::Description).isEmpty());
+    }
+    findBar->hide();
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,6 @@
+#include "ByteSize.h"
 #include "DownloadFileName.h"
+#include "FuzzSeeds.h"
 #include "CaFileTrust.h"
 #include "CertificateAuthority.h"
 #include "ErrorPagePath.h"
@@ -32,6 +34,8 @@ private slots:
     void navigationError();
     void downloadName_data();
     void downloadName();
+    void byteSize_data();
+    void byteSize();
     void engineScheme_data();
     void engineScheme();
     void zoomSteps_data();
@@ -216,13 +220,55 @@ void tst_BrowserLogic::downloadName_data()
     QTest::newRow("blanks around") << QStringLiteral("  x.pdf  ") << QStringLiteral("x.pdf");
     QTest::newRow("empty") << QString() << QStringLiteral("fallback");
     QTest::newRow("only dots") << QStringLiteral("...") << QStringLiteral("fallback");
+    // The engine's ".download" beside it must fit in 255 bytes too: 246 for the name.
+    const QString a(300, QLatin1Char('a'));
+    QTest::newRow("fits exactly") << a.left(246) << a.left(246);
+    QTest::newRow("long, extension kept")
+        << a + QStringLiteral(".pdf") << a.left(242) + QStringLiteral(".pdf");
+    QTest::newRow("long Chinese, by bytes") << QString(100, QChar(0x53d1)) + QStringLiteral(".pdf")
+                                            << QString(80, QChar(0x53d1)) + QStringLiteral(".pdf");
+    QString faces;
+    for (int i = 0; i < 70; ++i)
+        faces += QStringLiteral("\U0001F600");
+    QTest::newRow("long, never inside a character")
+        << faces + QStringLiteral(".txt") << faces.left(120) + QStringLiteral(".txt");
+    // A lone high half before a pair: one byte ("?"), then four.
+    QString halves;
+    for (int i = 0; i < 60; ++i)
+        halves += QStringView(u"\xd83d\xd83d\xde00").toString();
+    QTest::newRow("long, lone halves by their UTF-8 form") << halves << halves.left(148);
+    QTest::newRow("long extension is cut as the name")
+        << QStringLiteral("x.") + a << QStringLiteral("x.") + a.left(244);
 }
 
 void tst_BrowserLogic::downloadName()
 {
     QFETCH(QString, suggested);
     QFETCH(QString, expected);
+    keepFuzzSeed("download-name", '\0' + suggested.toUtf8());
     QCOMPARE(sanitizedDownloadName(suggested, QStringLiteral("fallback")), expected);
+}
+
+void tst_BrowserLogic::byteSize_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing") << qint64(0) << QStringLiteral("0 B");
+    QTest::newRow("below a KB") << qint64(1023) << QStringLiteral("1023 B");
+    QTest::newRow("a KB") << qint64(1024) << QStringLiteral("1.0 KB");
+    QTest::newRow("rounded to the next unit") << qint64(1048575) << QStringLiteral("1.0 MB");
+    QTest::newRow("5.6 MB") << qint64(5872025) << QStringLiteral("5.6 MB");
+    QTest::newRow("60 MB") << qint64(62914560) << QStringLiteral("60.0 MB");
+    QTest::newRow("2 GB") << qint64(2147483648) << QStringLiteral("2.0 GB");
+    QTest::newRow("GB is the largest")
+        << qint64(5) * 1024 * 1024 * 1024 * 1024 << QStringLiteral("5120.0 GB");
+}
+
+void tst_BrowserLogic::byteSize()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(byteSizeText(bytes), expected);
 }
 
 void tst_BrowserLogic::engineScheme_data()

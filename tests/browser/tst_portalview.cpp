@@ -1,5 +1,6 @@
 #include "ChildProgram.h"
 #include "DownloadWidget.h"
+#include "FakeDesktopOpener.h"
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "NotificationPopup.h"
@@ -11,7 +12,6 @@
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QWheelEvent>
@@ -118,18 +120,6 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Records what would have gone to the desktop's handler.
-class DesktopHandler : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void openUrl(const QUrl &url) { opened.append(url); }
-};
-
 } // namespace
 
 // The portal view's page policy against a loopback site: popup windows, downloads, sign-in,
@@ -145,8 +135,8 @@ private slots:
     void externalLinks_data();
     void externalLinks();
     void download();
-    void interruptedDownload_data();
-    void interruptedDownload();
+    void cancelledDownload();
+    void brokenDownload();
     void signIn_data();
     void signIn();
     void certificateError();
@@ -168,6 +158,7 @@ private:
     QSslConfiguration selfSigned(const QString &stem) const;
 
     TestHttpServer m_server;
+    FakeDesktopOpener m_desktop;
     // The engine's proxy for the whole run (it reads the setting once); it sends loopback
     // addresses past it, so only the proxy's sign-in goes there.
     TestHttpServer m_proxy;
@@ -178,6 +169,7 @@ private:
 void tst_PortalView::initTestCase()
 {
     QVERIFY(m_session.isValid());
+    QVERIFY(m_desktop.isValid());
     // The user's download folder is $HOME/Downloads when the desktop names none.
     m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
@@ -247,8 +239,6 @@ void tst_PortalView::externalLinks()
 {
     QFETCH(QString, answer);
     QFETCH(int, opened);
-    DesktopHandler handler;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &handler, "openUrl");
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.resize(800, 600);
     view.show();
@@ -266,17 +256,18 @@ void tst_PortalView::externalLinks()
     QVERIFY2(question.contains(QLatin1String("mailto"))
                  && question.contains(QLatin1String("127.0.0.1")),
              qPrintable(question));
-    QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), opened, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.opened().size(), opened, 5000);
     QTest::qWait(500);
-    QCOMPARE(handler.opened.size(), opened);
+    QCOMPARE(m_desktop.opened().size(), opened);
     if (opened)
-        QCOMPARE(handler.opened.constFirst(), QUrl(QStringLiteral("mailto:help@example.test")));
+        QCOMPARE(m_desktop.opened().constFirst(), QStringLiteral("mailto:help@example.test"));
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    m_desktop.clear();
 }
 
 // The save dialog proposes the download folder and the server's name; the file written holds
-// exactly the bytes served, and its window offers to open it.
+// exactly the bytes served, and its line offers to open it and its folder: what the desktop
+// cannot open is named in a message.
 void tst_PortalView::download()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
@@ -303,54 +294,100 @@ void tst_PortalView::download()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(300000));
     QCOMPARE(filesIn(downloads()), QStringList { QStringLiteral("report.bin") });
+
+    widget->findChild<QPushButton *>(QStringLiteral("showInFolder"))->click();
+    QTRY_COMPARE(m_desktop.opened(), QStringList { downloads() });
+    m_desktop.setStatus(3);
+    widget->findChild<QPushButton *>(QStringLiteral("open"))->click();
+    QTRY_VERIFY(shownDialog<QMessageBox>(&view));
+    QMessageBox *box = shownDialog<QMessageBox>(&view);
+    QCOMPARE(m_desktop.opened(), (QStringList { downloads(), target }));
+    QVERIFY2(box->text().contains(target), qPrintable(box->text()));
+    QCOMPARE(box->buttons().size(), 1);
+    box->accept();
+    m_desktop.setStatus(0);
+    m_desktop.clear();
     QFile::remove(target);
 }
 
-void tst_PortalView::interruptedDownload_data()
+// Cancelled while the bytes come in: the line says so, and nothing is left in the folder, under
+// the final name or any other.
+void tst_PortalView::cancelledDownload()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QWebEngineDownloadRequest::DownloadState>("state");
-    QTest::newRow("cancelled") << QStringLiteral("/download-stall") << true
-                               << QWebEngineDownloadRequest::DownloadCancelled;
-    QTest::newRow("connection lost") << QStringLiteral("/download-cut") << false
-                                     << QWebEngineDownloadRequest::DownloadInterrupted;
-}
-
-// A download that ends before all its bytes are in, cancelled by the user or cut off by the
-// server: nothing is left in the folder, under the final name or any other. The engine tries a
-// broken download again by itself, a new request each time: the user is asked once, and one
-// window shows it.
-void tst_PortalView::interruptedDownload()
-{
-    QFETCH(QString, path);
-    QFETCH(bool, cancel);
-    QFETCH(QWebEngineDownloadRequest::DownloadState, state);
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
     QSignalSpy requested(QWebEngineProfile::defaultProfile(),
                          &QWebEngineProfile::downloadRequested);
+    const ModalAnswerer<QFileDialog> answerer(
+        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept"); }, 50,
+        ModalAnswerer<QFileDialog>::FirstOnly);
+    view.load(m_server.url(QStringLiteral("/download-stall")));
+    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
+    auto *download = requested.first().first().value<QWebEngineDownloadRequest *>();
+    QTRY_VERIFY_WITH_TIMEOUT(download->receivedBytes() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
+
+    auto *line = view.findChild<DownloadWidget *>();
+    QVERIFY(line);
+    line->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadRequest::DownloadCancelled,
+                              20000);
+    QCOMPARE(line->findChild<QLabel *>(QStringLiteral("status"))->text(),
+             fixedText(Strings::DownloadCancelled));
+    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+}
+
+// A download whose connection breaks off: the engine resumes it by itself from the bytes it
+// has (never from the start), the user is not asked again, and when it gives up the one line
+// says that it failed and why. 重试 goes on from there into the same file, still without
+// asking, and the file is whole.
+void tst_PortalView::brokenDownload()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
     int asked = 0;
     const ModalAnswerer<QFileDialog> answerer([&asked](QFileDialog *dialog) {
         ++asked;
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    view.load(m_server.url(path));
-    QTRY_COMPARE_WITH_TIMEOUT(requested.size(), 1, 20000);
-    const auto last = [&requested] {
-        return requested.constLast().first().value<QWebEngineDownloadRequest *>();
+    m_server.setBreakDownloads(true);
+    view.load(m_server.url(QStringLiteral("/download-break")));
+    QTRY_VERIFY_WITH_TIMEOUT(view.findChild<DownloadWidget *>(), 20000);
+    auto *line = view.findChild<DownloadWidget *>();
+    auto *retry = line->findChild<QPushButton *>(QStringLiteral("retry"));
+    QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible(), 30000);
+    const QString status = line->findChild<QLabel *>(QStringLiteral("status"))->text();
+    QCOMPARE(status,
+             fixedText(Strings::DownloadFailed)
+                 .arg(fixedText(Strings::DownloadServerContentLengthMismatch)));
+    QVERIFY(!line->findChild<QPushButton *>(QStringLiteral("cancel"))->isVisible());
+
+    const QByteArray fromBreak =
+        "\r\nRange: bytes=" + QByteArray::number(TestHttpServer::kBreakAt) + "-\r\n";
+    const auto resumed = [this, &fromBreak](qsizetype from) {
+        const QList<QByteArray> heads = m_server.heads("/download-break");
+        return std::all_of(heads.cbegin() + from, heads.cend(), [&](const QByteArray &head) {
+            return QByteArray(head + "\r\n").contains(fromBreak);
+        });
     };
-    if (cancel) {
-        QTRY_VERIFY_WITH_TIMEOUT(last()->receivedBytes() > 0, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!filesIn(downloads()).isEmpty(), 20000);
-        auto *widget = view.findChild<DownloadWidget *>();
-        QVERIFY(widget);
-        widget->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(last()->state(), state, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(filesIn(downloads()), QStringList(), 20000);
+    const qsizetype before = m_server.heads("/download-break").size();
+    QVERIFY(!m_server.heads("/download-break").constFirst().contains("Range:"));
+    QVERIFY(resumed(1));
+
+    m_server.setBreakDownloads(false);
+    retry->click();
+    QTRY_VERIFY_WITH_TIMEOUT(line->findChild<QPushButton *>(QStringLiteral("open"))->isVisible(),
+                             20000);
+    QCOMPARE(m_server.heads("/download-break").size(), before + 1);
+    QVERIFY(resumed(before));
+    const QString target = QDir(downloads()).filePath(QStringLiteral("broken.bin"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), TestHttpServer::downloadBytes(TestHttpServer::kBreakingDownloadSize));
+    QCOMPARE(filesIn(downloads()), QStringList { QStringLiteral("broken.bin") });
     QCOMPARE(asked, 1);
     QCOMPARE(view.findChildren<DownloadWidget *>().size(), 1);
+    file.remove();
 }
 
 void tst_PortalView::signIn_data()
@@ -728,14 +765,34 @@ void tst_PortalView::mouseBackAndForward()
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("second"), 20000);
 }
 
-// The page asks to be printed, and then the user presses Ctrl+P: each time the print dialog's
-// file (no printer is needed for one) gets a PDF document with the page's text.
+// The page asks to be printed, and then the user presses Ctrl+P: each time the preview shows the
+// page, and its print button, to a PDF file (no printer is needed for one), writes the engine's
+// own PDF document, with the page's text.
 void tst_PortalView::printToPdfFile()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     QVERIFY(showPage(view, QStringLiteral("<p>Statement 4711 for Corvantis</p>"),
                      m_server.url(QStringLiteral("/"))));
     QString file;
+    int previews = 0;
+    const ModalAnswerer<QPrintPreviewDialog> previewer([&previews](QPrintPreviewDialog *preview) {
+        ++previews;
+        QVERIFY(preview->findChild<QPrintPreviewWidget *>()->pageCount() >= 1);
+        for (QAction *action : preview->findChildren<QAction *>()) {
+            if (action->text() == QLatin1String("Print")
+                || action->text() == QStringLiteral("打印")) {
+                QMetaObject::invokeMethod(action, "trigger", Qt::QueuedConnection);
+                return;
+            }
+        }
+        QFAIL("no print button in the preview");
+    });
+    // The preview asks for the file itself when the printer is a PDF file, else through the
+    // print dialog, where "Print to File (PDF)" is chosen.
+    const ModalAnswerer<QFileDialog> saver([&file](QFileDialog *dialog) {
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
     const ModalAnswerer<QPrintDialog> answerer([&file](QPrintDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
         if (name)
@@ -752,13 +809,16 @@ void tst_PortalView::printToPdfFile()
     file = home(QStringLiteral("asked by the page.pdf"));
     view.page()->runJavaScript(QStringLiteral("window.print()"));
     QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+    QCOMPARE(previews, 1);
 
     // Without a window manager the window does not get the keys back by itself.
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     file = home(QStringLiteral("Ctrl+P.pdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<QPrintPreviewDialog *>(), 20000);
     QTest::keyClick(view.focusProxy(), Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(textOf(file), QStringLiteral("Statement 4711 for Corvantis"), 30000);
+    QCOMPARE(previews, 2);
 }
 
 int main(int argc, char **argv)

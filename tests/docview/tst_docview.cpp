@@ -465,7 +465,7 @@ void tst_DocView::saveWritesTheDocumentAndRecordsTheFile()
     QVERIFY(f.frame->OnCmdMsg(ID_FILE_SAVE));
     qputenv("HOME", savedHome);
 
-    QCOMPARE(dialogTitle, QStringLiteral("Save As"));
+    QCOMPARE(dialogTitle, QStringLiteral("另存为"));
     QCOMPARE(dialogFolder, home.filePath(QStringLiteral("Documents")));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));

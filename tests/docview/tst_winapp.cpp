@@ -277,8 +277,8 @@ void tst_WinApp::newAndOpenCommandsThroughTheFrame()
     answer.arm(QString());
     QVERIFY(frame->OnCmdMsg(ID_FILE_OPEN));
     QVERIFY(answer.seen);
-    QCOMPARE(answer.title, QStringLiteral("Open"));
-    QCOMPARE(answer.filters, QStringList { QStringLiteral("All Files (*.*)") });
+    QCOMPARE(answer.title, QStringLiteral("打开"));
+    QCOMPARE(answer.filters, QStringList { QStringLiteral("所有文件 (*)") });
     QCOMPARE(answer.mode, QFileDialog::ExistingFile);
     // In the user's home, not in the current directory (the program's folder); in Documents
     // once there is one.

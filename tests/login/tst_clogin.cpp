@@ -1,6 +1,7 @@
 #include "BitmapButton.h"
 #include "CLogin.h"
 #include "CredentialsFile.h"
+#include "FakeDesktopOpener.h"
 #include "IsolatedSession.h"
 #include "LoginSession.h"
 #include "ModalAnswerer.h"
@@ -12,7 +13,7 @@
 #include "Strings.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,16 +30,6 @@ const QByteArray kSuccessReply = loginResultReply("http://portal.test/home?id=7&
 const char kRewrittenAddress[] = "http://portal.test/home?id=7&ver=430";
 
 // Records what the dialog hands to the user's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void openUrl(const QUrl &url) { urls.append(url); }
-};
 
 bool guardIsFree()
 {
@@ -89,6 +80,7 @@ private slots:
     void webPages_data();
     void webPages();
     void unusablePortalHostOpensNothing();
+    void webPageNotOpened();
 
 private:
     void setProgramDirectory(const QString &path);
@@ -113,7 +105,7 @@ private:
     IsolatedSession m_userDirs;
     std::unique_ptr<QTemporaryDir> m_programDir;
     std::unique_ptr<ScriptedPeer> m_peer;
-    UrlRecorder m_browser;
+    FakeDesktopOpener m_browser;
     char m_portalUrl[500] = {};
     char m_appDir[256] = {}; // as the application keeps it
 };
@@ -123,15 +115,10 @@ void tst_CLogin::initTestCase()
     QVERIFY(m_userDirs.isValid());
     m_userDirs.enter();
     qputenv("QUORVEL_PORTAL_HOST", "portal.test:8080");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
+    QVERIFY(m_browser.isValid());
 }
 
-void tst_CLogin::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-}
+void tst_CLogin::cleanupTestCase() { }
 
 void tst_CLogin::init()
 {
@@ -146,7 +133,8 @@ void tst_CLogin::init()
     m_peer = std::make_unique<ScriptedPeer>(ScriptedPeer::reply(loginResultReply("0")));
     qputenv("QUORVEL_LOGIN_HOST", m_peer->hostSetting());
     std::memset(m_portalUrl, 0, sizeof m_portalUrl);
-    m_browser.urls.clear();
+    m_browser.clear();
+    m_browser.setStatus(0);
 }
 
 void tst_CLogin::cleanup()
@@ -913,13 +901,12 @@ void tst_CLogin::webPages()
     QVERIFY(start(dlg));
 
     QTest::mouseClick(control<QWidget>(dlg, button.constData()), Qt::LeftButton);
-    QCOMPARE(m_browser.urls, QList<QUrl> { QUrl(address) });
+    QTRY_COMPARE(m_browser.opened(), QStringList { address });
 
     // Enter on the focused button opens its page too, and starts no login.
     control<QWidget>(dlg, button.constData())->setFocus();
     QTest::keyClick(control<QWidget>(dlg, button.constData()), Qt::Key_Return);
-    QCOMPARE(m_browser.urls.size(), 2);
-    QCOMPARE(m_browser.urls.last(), QUrl(address));
+    QTRY_COMPARE(m_browser.opened(), (QStringList { address, address }));
     QVERIFY(dlg.isVisible());
     QCOMPARE(prompt(dlg), fixedText(Strings::PromptInitial));
 }
@@ -941,7 +928,28 @@ void tst_CLogin::unusablePortalHostOpensNothing()
     QCOMPARE(said,
              settingUnusableText("QUORVEL_PORTAL_HOST: \"portal.test:8080/path\" is not a host "
                                  "(host, host:port, or either after https:// or http://)"));
-    QCOMPARE(m_browser.urls, QList<QUrl>());
+    QTest::qWait(300);
+    QCOMPARE(m_browser.opened(), QStringList());
+}
+
+// A page the desktop has no program for is named in a message, which copies its address.
+void tst_CLogin::webPageNotOpened()
+{
+    m_browser.setStatus(3);
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(control<QWidget>(dlg, "contactService"), Qt::LeftButton);
+    QTRY_VERIFY(shownDialog<QMessageBox>(&dlg));
+    QMessageBox *box = shownDialog<QMessageBox>(&dlg);
+    const QString address = QStringLiteral("http://portal.test:8080/contact_us");
+    QVERIFY2(box->text().contains(address), qPrintable(box->text()));
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == fixedText(Strings::CopyAddressButton))
+            button->click();
+    }
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), address);
+    QVERIFY(dlg.isVisible());
 }
 
 QTEST_MAIN(tst_CLogin)

@@ -147,12 +147,26 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
 
     if (path == "/slow")
         return;
-    if (path == "/download-cut") {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                      "Content-Disposition: attachment; filename=\"cut.bin\"\r\n"
-                      "ETag: \"cut-1\"\r\nAccept-Ranges: bytes\r\n"
-                      "Content-Length: 50000000\r\nConnection: close\r\n\r\n"
-                      + downloadBytes(100000));
+    if (path == "/download-break") {
+        // Resumable: a validator and ranges. While it breaks, the first answer stops after
+        // kBreakAt bytes and every resumption before its first byte.
+        const QByteArray all = downloadBytes(kBreakingDownloadSize);
+        const QByteArray range = headerValue(head, "Range");
+        const int from =
+            range.startsWith("bytes=") ? range.mid(6, range.indexOf('-') - 6).toInt() : 0;
+        QByteArray answer = from ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes "
+                + QByteArray::number(from) + '-' + QByteArray::number(all.size() - 1) + '/'
+                + QByteArray::number(all.size()) + "\r\n"
+                                 : QByteArray("HTTP/1.1 200 OK\r\n");
+        answer += "Content-Type: application/octet-stream\r\n"
+                  "Content-Disposition: attachment; filename=\"broken.bin\"\r\n"
+                  "ETag: \"broken-1\"\r\nAccept-Ranges: bytes\r\nContent-Length: "
+            + QByteArray::number(all.size() - from) + "\r\nConnection: close\r\n\r\n";
+        if (!m_breakDownloads)
+            answer += all.mid(from);
+        else if (!from)
+            answer += all.left(kBreakAt);
+        socket->write(answer);
         socket->disconnectFromHost();
         return;
     }

@@ -21,7 +21,10 @@ class QTcpSocket;
 //                    new window and whose #mail link is a mailto: address
 //   /download/<n>    200, n bytes of downloadBytes(n) as the attachment "report.bin"
 //   /download-stall  200, the start of a large attachment "stalled.bin", then nothing more
-//   /download-cut    200, the start of a large attachment "cut.bin", then the connection closes
+//   /download-break  the attachment "broken.bin", downloadBytes(kBreakingDownloadSize), with an
+//                    ETag and ranges (206 for a Range: bytes=n-); while setBreakDownloads(true),
+//                    the default, the connection closes after kBreakAt bytes of a whole answer
+//                    and before the first byte of a partial one
 //   /form            200, a page with a form (#form) that is sent with POST to /posted
 //   /posted          200, a page titled "posted"
 //   /auth            200 "signed in" with the Authorization of authUser() / authPassword(),
@@ -48,6 +51,9 @@ public:
 
     static QByteArray sessionToken() { return "s3ss10n-7f2a"; }
     static QByteArray downloadBytes(int size);
+    static constexpr int kBreakingDownloadSize = 2000000;
+    static constexpr int kBreakAt = 500000;
+    void setBreakDownloads(bool breaking) { m_breakDownloads = breaking; }
     static QString authUser() { return QStringLiteral("demo"); }
     static QString authPassword() { return QStringLiteral("p@ss 密码"); }
     static QString authRealm() { return QStringLiteral("Test area"); }
@@ -60,6 +66,7 @@ private:
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;
+    bool m_breakDownloads = true;
     QList<QByteArray> m_requests;
     QList<QByteArray> m_heads;
 };
