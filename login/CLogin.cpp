@@ -71,12 +71,21 @@ QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
 }
 
 QPushButton *createPageButton(QWidget *parent, const char *name, const char *label,
-                              const QRect &geometry)
+                              const char *description, const QRect &geometry)
 {
     auto *button = new QPushButton(fixedText(label), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
+    button->setAccessibleDescription(fixedText(description));
     return button;
+}
+
+// What a screen reader says of a control: the image buttons and the fields have no text of
+// their own that says it.
+void describe(QWidget *widget, const char *name, const char *description)
+{
+    widget->setAccessibleName(fixedText(name));
+    widget->setAccessibleDescription(fixedText(description));
 }
 
 } // namespace
@@ -86,6 +95,15 @@ CLogin::CLogin(QWidget *parent)
     , m_messenger(new LoginMessenger(this))
 {
     setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
+    describe(this, Strings::LoginDialogName, Strings::LoginDialogDescription);
+    // Placed before its window exists, so that the window is made where it shows: moved once
+    // it is made, Qt's idea of a frameless window's place could lag behind the window's own,
+    // and the screen reader's extents and the input method's candidate list with it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 
     // The controls in template order, which is also the tab order.
     m_btnLogin = new BitmapButton(fixedText(Strings::LoginButton), this);
@@ -93,20 +111,25 @@ CLogin::CLogin(QWidget *parent)
     m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
     m_btnLogin->setAutoDefault(false);
     m_btnLogin->setDefault(true);
+    describe(m_btnLogin, Strings::LoginButtonName, Strings::LoginButtonDescription);
 
     m_editAccount = createEdit(this, "account", dialogUnitsToPixels(38, 124, 90, 15));
     m_editPassword = createEdit(this, "password", dialogUnitsToPixels(168, 124, 89, 15));
     m_editPassword->setEchoMode(QLineEdit::Password);
+    describe(m_editAccount, Strings::AccountName, Strings::AccountDescription);
+    describe(m_editPassword, Strings::PasswordName, Strings::PasswordDescription);
 
     m_stPrompt = new MyOPCStatic(this);
     m_stPrompt->setObjectName(QStringLiteral("prompt"));
     m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
     m_stPrompt->setText(fixedText(Strings::PromptInitial));
+    describe(m_stPrompt, Strings::PromptName, Strings::PromptDescription);
 
     m_btnQuit = new BitmapButton(fixedText(Strings::QuitButton), this);
     m_btnQuit->setObjectName(QStringLiteral("quit"));
     m_btnQuit->setGeometry(dialogUnitsToPixels(386, 6, 10, 10));
     m_btnQuit->setAutoDefault(false);
+    describe(m_btnQuit, Strings::QuitButtonName, Strings::QuitButtonDescription);
 
     m_editCompany = createEdit(this, "company", dialogUnitsToPixels(101, 26, 63, 12));
     m_editCompany->setEnabled(false);
@@ -114,16 +137,18 @@ CLogin::CLogin(QWidget *parent)
 
     QPushButton *forgotPassword =
         createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
-                         dialogUnitsToPixels(250, 150, 44, 14));
-    QPushButton *cannotLogin = createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
-                                                dialogUnitsToPixels(300, 150, 43, 14));
+                         Strings::ForgotPasswordDescription, dialogUnitsToPixels(250, 150, 44, 14));
+    QPushButton *cannotLogin =
+        createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
+                         Strings::CannotLoginDescription, dialogUnitsToPixels(300, 150, 43, 14));
     QPushButton *contactService =
         createPageButton(this, "contactService", Strings::ContactServiceButton,
-                         dialogUnitsToPixels(348, 150, 43, 14));
+                         Strings::ContactServiceDescription, dialogUnitsToPixels(348, 150, 43, 14));
 
     m_btnRemember = new QCheckBox(this);
     m_btnRemember->setObjectName(QStringLiteral("remember"));
     m_btnRemember->setGeometry(dialogUnitsToPixels(320, 127, 8, 8));
+    describe(m_btnRemember, Strings::RememberName, Strings::RememberDescription);
 
     connect(m_btnLogin, &QPushButton::clicked, this, &CLogin::OnLogin);
     connect(m_btnLogin, &BitmapButton::hotItemChanged, this, &CLogin::OnLoginHotItemChange);
@@ -236,11 +261,6 @@ void CLogin::showEvent(QShowEvent *event)
             m_btnLogin->setFocus(Qt::OtherFocusReason);
         else
             setFocus(Qt::OtherFocusReason);
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
     }
     QDialog::showEvent(event);
     raise();
