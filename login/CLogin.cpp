@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <utility>
 #include <iostream>
 #include <system_error>
 
@@ -44,6 +45,8 @@ constexpr qsizetype kMaxCompanyBytes = 19;
 constexpr std::chrono::milliseconds kOpenPasswordLimit { 5000 };
 // Sealing may put up the keyring's prompt for a new or locked keyring: time to answer it.
 constexpr std::chrono::milliseconds kSealPasswordLimit { 60000 };
+// A login still unanswered after this long says that the service is slow.
+constexpr int kSlowAnswerMs = 5000;
 
 bool isDialogKey(int key)
 {
@@ -150,6 +153,10 @@ CLogin::CLogin(QWidget *parent)
     m_btnRemember->setGeometry(dialogUnitsToPixels(320, 127, 8, 8));
     describe(m_btnRemember, Strings::RememberName, Strings::RememberDescription);
 
+    m_slowAnswer.setSingleShot(true);
+    m_slowAnswer.setInterval(kSlowAnswerMs);
+    connect(&m_slowAnswer, &QTimer::timeout, this,
+            [this] { m_stPrompt->SetLabelText(fixedText(Strings::PromptLoggingInSlowly)); });
     connect(m_btnLogin, &QPushButton::clicked, this, &CLogin::OnLogin);
     connect(m_btnLogin, &BitmapButton::hotItemChanged, this, &CLogin::OnLoginHotItemChange);
     connect(m_btnQuit, &QPushButton::clicked, this, &CLogin::reject);
@@ -221,6 +228,7 @@ bool CLogin::OnInitDialog()
         m_editPassword->setText(GbkText::toUnicode(remembered->password));
         m_btnRemember->setChecked(true);
         if (!remembered->sealedPassword.isEmpty()) {
+            m_passwordComing = true;
             // The job's thread; cancelled before this dialog goes.
             m_passwordJob = OpenRememberedPassword(
                 remembered->sealedPassword, kOpenPasswordLimit, [this](const QByteArray &password) {
@@ -235,9 +243,21 @@ bool CLogin::OnInitDialog()
 
 void CLogin::fillRememberedPassword(const QByteArray &password)
 {
+    m_passwordComing = false;
     // What the user typed meanwhile stays.
-    if (m_editPassword->text().isEmpty() && !m_editPassword->isModified())
-        m_editPassword->setText(GbkText::toUnicode(password));
+    if (!m_editPassword->text().isEmpty() || m_editPassword->isModified()) {
+        m_loginWhenPasswordCame = false;
+        return;
+    }
+    if (password.isEmpty()) {
+        // The key store refused, or did not answer in time: the user types it.
+        m_loginWhenPasswordCame = false;
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptRememberedUnreadable));
+        return;
+    }
+    m_editPassword->setText(GbkText::toUnicode(password));
+    if (std::exchange(m_loginWhenPasswordCame, false))
+        OnLogin();
 }
 
 void CLogin::showBusy(bool busy)
@@ -245,10 +265,15 @@ void CLogin::showBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    if (busy)
+    if (busy) {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptLoggingIn));
+        m_slowAnswer.start();
+    } else {
         QGuiApplication::restoreOverrideCursor();
+        m_slowAnswer.stop();
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptWelcome));
+    }
 }
 
 void CLogin::showEvent(QShowEvent *event)
@@ -279,6 +304,12 @@ void CLogin::paintEvent(QPaintEvent *)
 
 void CLogin::OnLogin()
 {
+    // The remembered password is still being opened: the login goes out once it is there (or
+    // the key store's time is up), not with an empty password.
+    if (m_passwordComing && m_editPassword->text().isEmpty() && !m_editPassword->isModified()) {
+        m_loginWhenPasswordCame = true;
+        return;
+    }
     LoginSession &session = LoginSession::instance();
     if (!session.m_inFlight.TryLock())
         return;
@@ -306,13 +337,8 @@ void CLogin::OnLogin()
     } catch (const std::system_error &) {
         session.m_inFlight.Unlock();
     }
-
-    const bool remember = m_btnRemember->isChecked();
-    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
-    prepareCredentialsFolder(paths);
-    setFilePath(m_szDataPath, paths.own);
-    RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password,
-                        kSealPasswordLimit);
+    // What the box says when the request went out is what a successful login remembers.
+    m_rememberAtLogin = m_btnRemember->isChecked();
 }
 
 int CLogin::OnLoginSucceeded(quintptr, qintptr)
@@ -323,6 +349,14 @@ int CLogin::OnLoginSucceeded(quintptr, qintptr)
         return 0;
     m_hLoginThread.join();
     m_attempt.reset();
+    // Only an accepted login changes data.dat: a mistyped password never replaces the one that
+    // worked, and a refused login leaves the file as it was.
+    const LoginSession &session = LoginSession::instance();
+    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
+    prepareCredentialsFolder(paths);
+    setFilePath(m_szDataPath, paths.own);
+    RememberCredentials(QFile::decodeName(m_szDataPath), m_rememberAtLogin, session.m_strAccount,
+                        session.m_strPassword, kSealPasswordLimit);
     done(IDOK);
     return 1;
 }
@@ -338,6 +372,9 @@ bool CLogin::event(QEvent *event)
 
 bool CLogin::eventFilter(QObject *watched, QEvent *event)
 {
+    // While a login is under way the prompt line says so, wherever the focus goes.
+    if (m_busy)
+        return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
         m_stPrompt->SetLabelText(
             fixedText(watched == m_editAccount ? Strings::PromptAccount : Strings::PromptPassword));
@@ -349,6 +386,8 @@ bool CLogin::eventFilter(QObject *watched, QEvent *event)
 
 void CLogin::OnLoginHotItemChange(bool entering)
 {
+    if (m_busy)
+        return;
     m_stPrompt->SetLabelText(
         fixedText(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
 }
