@@ -214,6 +214,7 @@ bool CLogin::OnInitDialog()
     m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
 
     setProgramFilePath(m_szBackgroundPath, m_pszAppDir, Strings::LoginBackgroundFile);
+    setProgramFilePath(m_szBackground2xPath, m_pszAppDir, Strings::LoginBackgroundFile2x);
     const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
     setFilePath(m_szDataPath, paths.own);
 
@@ -295,10 +296,16 @@ void CLogin::showEvent(QShowEvent *event)
 void CLogin::paintEvent(QPaintEvent *)
 {
     // Read afresh for every paint, so a replaced file shows at once; a bitmap, as its name says.
-    const QImage background = readImageFile(QFile::decodeName(m_szBackgroundPath), "BMP");
+    // A screen scaled by more than 1 gets the one drawn at twice the size, where it is there.
+    QImage background;
+    if (devicePixelRatioF() > 1)
+        background = readImageFile(QFile::decodeName(m_szBackground2xPath), "BMP");
+    if (background.isNull())
+        background = readImageFile(QFile::decodeName(m_szBackgroundPath), "BMP");
     if (background.isNull())
         return;
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect(), background);
 }
 

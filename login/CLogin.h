@@ -94,6 +94,7 @@ private:
     BitmapButton *m_btnQuit;
     QCheckBox *m_btnRemember;
     char m_szBackgroundPath[256] = {};
+    char m_szBackground2xPath[256] = {};
     char m_szDataPath[256] = {};
     bool m_initialised = false;
     int m_pressedKey = 0; // Enter or Escape pressed while the dialog itself had the focus

@@ -53,6 +53,8 @@ inline constexpr char CommandLineRefused[] =
 // Files beside the program
 inline constexpr char CredentialsFileName[] = "data.dat";
 inline constexpr char LoginBackgroundFile[] = "Res/LoginBG.bmp";
+// The same drawn at twice the size, for screens scaled by more than 1
+inline constexpr char LoginBackgroundFile2x[] = "Res/LoginBG@2x.bmp";
 inline constexpr char ErrorPageRelative[] = "./error";
 // Put there by the installation only (packaging/CMakeLists.txt writes it).
 inline constexpr char InstallationFile[] = "installation.ini";

@@ -65,6 +65,7 @@ private slots:
 
     void templateLayout();
     void backgroundReadAtEveryPaint();
+    void sharpOnAScaledScreen();
     void startWithoutCredentialsFile();
     void startWithCredentialsFile_data();
     void startWithCredentialsFile();
@@ -296,6 +297,44 @@ void tst_CLogin::templateLayout()
     quit->setDown(true);
     QCOMPARE(quit->grab().toImage().pixel(tile), quitPressed.pixel(tile));
     quit->setDown(false);
+}
+
+void tst_CLogin::sharpOnAScaledScreen()
+{
+    // Run with QT_SCALE_FACTOR=2 (tst_clogin_scaled): the background, its printed labels and
+    // logo, and the buttons are drawn from the images made at twice the size, pixel for pixel,
+    // not from the small ones enlarged.
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    if (dlg.devicePixelRatioF() != 2)
+        QSKIP("needs QT_SCALE_FACTOR=2");
+    const QImage large(
+        QStringLiteral("%1/Res/LoginBG@2x.bmp").arg(qEnvironmentVariable("QUORVEL_BIN_DIR")));
+    QCOMPARE(large.size(), QSize(1218, 556));
+    QVERIFY(
+        QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG@2x.bmp"),
+                    m_programDir->filePath(QStringLiteral("Res/LoginBG@2x.bmp"))));
+    dlg.update();
+    const QImage painted = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(painted.size(), large.size());
+    // The product name and the labels: where the small image enlarged would blur their edges.
+    int differing = 0;
+    for (const QRect &area : { QRect(188, 100, 370, 80), QRect(40, 410, 70, 40) }) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += painted.pixel(x, y) != large.pixel(x, y);
+        }
+    }
+    QCOMPARE(differing, 0);
+
+    auto *login = control<BitmapButton>(dlg, "IDOK");
+    const QImage button(QStringLiteral(":/bitmaps/%1@2x").arg(IDB_LOGIN_NORMAL));
+    QCOMPARE(button.size(), QSize(156, 52));
+    control<QLineEdit>(dlg, "account")->setFocus();
+    const QImage grabbed = login->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(grabbed.size(), button.size());
+    QCOMPARE(grabbed.pixel(78, 26), button.pixel(78, 26));
+    QCOMPARE(grabbed.pixel(60, 20), button.pixel(60, 20));
 }
 
 void tst_CLogin::backgroundReadAtEveryPaint()
