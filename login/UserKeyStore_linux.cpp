@@ -1,5 +1,6 @@
 #include "UserKeyStore.h"
 
+#include "SessionBusAddress.h"
 #include "Strings.h"
 #include "UserDataFolder.h"
 
@@ -179,26 +180,6 @@ auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish
 
 // --- Secret Service ---
 
-// The session bus as the desktop announces it. No bus is started for us (autolaunch): a bus
-// of our own holds no keyring of the user's, and starting one only costs time.
-QByteArray sessionBusAddress()
-{
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return address;
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtimeDir.startsWith('/'))
-        return QByteArray();
-    const QByteArray socketPath = runtimeDir + "/bus";
-    struct stat st;
-    if (stat(socketPath.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return QByteArray();
-    gchar *escaped = g_dbus_address_escape_value(socketPath.constData());
-    const QByteArray result = QByteArray("unix:path=") + escaped;
-    g_free(escaped);
-    return result;
-}
-
 GDBusConnection *connectToBus(const QByteArray &address, const UserKeyStore::Call &call)
 {
     return runBounded(
@@ -278,7 +259,10 @@ bool secretServiceAnswersPing(GDBusConnection *bus, const UserKeyStore::Call &ca
 // after the Secret Service library's long D-Bus time-outs.
 bool secretServiceAvailable(const UserKeyStore::Call &call)
 {
-    const QByteArray address = sessionBusAddress();
+    // The session bus as the keyring library would find it. No bus is started for us
+    // (autolaunch): a bus of our own holds no keyring of the user's, and starting one only costs
+    // time.
+    const QByteArray address = SessionBusAddress::inUse().gdbus;
     if (address.isEmpty())
         return false;
     GDBusConnection *bus = connectToBus(address, call);
