@@ -14,6 +14,7 @@
 #include "LoginWorker.h"
 #include "MyOPCStatic.h"
 #include "ResourceIds.h"
+#include "SecureWipe.h"
 #include "Settings.h"
 #include "Strings.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 
@@ -242,9 +244,11 @@ bool CLogin::OnInitDialog()
     return true;
 }
 
-void CLogin::fillRememberedPassword(const QByteArray &password)
+void CLogin::fillRememberedPassword(QByteArray password)
 {
     m_passwordComing = false;
+    // The opened password's bytes, shared by the key-store job's copies, go once it is shown.
+    const auto wipeOpened = qScopeGuard([&password] { secureWipe(password); });
     // What the user typed meanwhile stays.
     if (!m_editPassword->text().isEmpty() || m_editPassword->isModified()) {
         m_loginWhenPasswordCame = false;
@@ -256,7 +260,9 @@ void CLogin::fillRememberedPassword(const QByteArray &password)
         m_stPrompt->SetLabelText(fixedText(Strings::PromptRememberedUnreadable));
         return;
     }
-    m_editPassword->setText(GbkText::toUnicode(password));
+    QString text = GbkText::toUnicode(password);
+    m_editPassword->setText(text);
+    text.clear();
     if (std::exchange(m_loginWhenPasswordCame, false))
         OnLogin();
 }
@@ -323,19 +329,23 @@ void CLogin::OnLogin()
 
     const QByteArray company = GbkText::fromUnicode(m_editCompany->text()).left(kMaxCompanyBytes);
     const QByteArray account = GbkText::fromUnicode(m_editAccount->text());
-    const QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    const auto wipeTyped = qScopeGuard([&password] { secureWipe(password); });
     if (const char *rejected = ValidateLoginInput(account, password)) {
         m_stPrompt->SetLabelText(fixedText(rejected));
         session.m_inFlight.Unlock();
         return;
     }
 
-    session.m_strAccount = account;
-    session.m_strPassword = password;
-    session.m_strCompany = company;
-
     // The earlier worker freed the guard as its last step, so it has ended or is ending.
     releaseWorker();
+    // The earlier attempt's password, which nothing uses any longer, goes before the new one.
+    secureWipe(session.m_strPassword);
+    session.m_strAccount = account;
+    // A copy of its own, so that wiping the one read from the field leaves it.
+    session.m_strPassword = QByteArray(password.constData(), password.size());
+    session.m_strCompany = company;
+
     auto attempt = std::make_shared<LoginAttempt>(*this, session, m_settings);
     try {
         m_hLoginThread = std::thread(LoginThreadProc, attempt);
@@ -358,12 +368,14 @@ int CLogin::OnLoginSucceeded(quintptr, qintptr)
     m_attempt.reset();
     // Only an accepted login changes data.dat: a mistyped password never replaces the one that
     // worked, and a refused login leaves the file as it was.
-    const LoginSession &session = LoginSession::instance();
+    LoginSession &session = LoginSession::instance();
     const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
     prepareCredentialsFolder(paths);
     setFilePath(m_szDataPath, paths.own);
     RememberCredentials(QFile::decodeName(m_szDataPath), m_rememberAtLogin, session.m_strAccount,
                         session.m_strPassword, kSealPasswordLimit);
+    // The exchange is over and the sealing has a copy of its own: the session's goes.
+    secureWipe(session.m_strPassword);
     done(IDOK);
     return 1;
 }
@@ -440,6 +452,11 @@ void CLogin::done(int result)
     if (m_passwordJob)
         m_passwordJob->cancel();
     showBusy(false);
+    // The password field's text, which the field shares with this copy, is overwritten where it
+    // lies; emptying the field also drops its undo history.
+    QString typed = m_editPassword->text();
+    secureWipe(typed);
+    m_editPassword->setText(QString());
     QDialog::done(result);
 }
 

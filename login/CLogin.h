@@ -73,7 +73,7 @@ private slots:
 private:
     bool hasFocusItself() const;
     void releaseWorker();
-    void fillRememberedPassword(const QByteArray &password);
+    void fillRememberedPassword(QByteArray password);
     void showBusy(bool busy);
     void openPortalPage(const char *path);
 

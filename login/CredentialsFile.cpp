@@ -1,6 +1,7 @@
 #include "CredentialsFile.h"
 
 #include "PasswordProtection.h"
+#include "SecureWipe.h"
 #include "Strings.h"
 #include "UserDataFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -153,10 +155,14 @@ void RememberCredentials(const QString &path, bool remember, const QByteArray &a
     writeInOrder(ticket, path, remember, account, QByteArray());
     if (!remember)
         return;
+    // The job's own copy of the password, shared with nobody, wiped once sealed.
+    auto own = std::make_shared<QByteArray>(password.constData(), password.size());
     KeyStoreJob::start(
         sealLimit,
-        [password](const UserKeyStore::Call &call) {
-            return PasswordProtection::protect(password, call);
+        [own](const UserKeyStore::Call &call) {
+            const QByteArray sealed = PasswordProtection::protect(*own, call);
+            secureWipe(*own);
+            return sealed;
         },
         [ticket, path, account](const QByteArray &sealed) {
             writeInOrder(ticket, path, true, account, sealed);
