@@ -12,14 +12,14 @@ build=$root/build-fuzz
 work=$build/fuzz
 
 cmake -S "$root" -B "$build" -DQUORVEL_SANITIZE=fuzzer -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$build" -j"$jobs" --target fuzzers tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal \
+cmake --build "$build" -j"$jobs" --target fuzzers tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal tst_portaladdress \
     quorvel-demo-portal
 
 # The seeds: every literal reply, request and data.dat the tests use. A test that fails in this
 # build still leaves the inputs it got to.
 seeds=$work/seeds
 mkdir -p "$seeds"
-for test in tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal; do
+for test in tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal tst_portaladdress; do
     QUORVEL_FUZZ_SEEDS=$seeds QUORVEL_BIN_DIR=$build/bin QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
         "$build/tests/bin/$test" >"$work/$test.seeds.log" 2>&1 || echo "$test failed in the fuzzing build; its seeds are kept"
 done
@@ -43,6 +43,8 @@ fuzz() {
 fuzz fuzz_reply reply 80000
 fuzz fuzz_credentials credentials 4096
 fuzz fuzz_portal_request portal-request 80000
+# Results a little longer than the portal address buffer.
+fuzz fuzz_portal_address portal-address 1024
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "findings in: ${failed[*]} (see $work/artifacts/ and $work/<harness>.log)" >&2
