@@ -15,6 +15,8 @@ CAboutDlg::CAboutDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     setWindowTitle(fixedText(Strings::ProductName));
+    setAccessibleName(fixedText(Strings::AboutDialogName));
+    setAccessibleDescription(fixedText(Strings::AboutDialogDescription));
     QFont dialogFont = font();
     dialogFont.setPointSize(9);
     setFont(dialogFont);
@@ -26,6 +28,7 @@ CAboutDlg::CAboutDlg(QWidget *parent)
     icon->setGeometry(iconRect);
     const int side = qMin(iconRect.width(), iconRect.height());
     icon->setPixmap(QApplication::windowIcon().pixmap(side, side));
+    icon->setAccessibleName(fixedText(Strings::AboutIconName));
 
     auto *version = new QLabel(fixedText(Strings::AboutVersion), this);
     version->setObjectName(QStringLiteral("version"));
@@ -43,5 +46,6 @@ CAboutDlg::CAboutDlg(QWidget *parent)
     ok->setObjectName(QStringLiteral("IDOK"));
     ok->setGeometry(dialogUnitsToPixels(178, 7, 50, 16));
     ok->setDefault(true);
+    ok->setAccessibleDescription(fixedText(Strings::AboutOkDescription));
     connect(ok, &QPushButton::clicked, this, [this] { done(IDOK); });
 }

@@ -8,7 +8,9 @@
 class SessionBus
 {
 public:
-    // Begins asking the bus named by DBUS_SESSION_BUS_ADDRESS in the background; returns at once.
+    // Begins asking, in the background, the bus each D-Bus library would connect to
+    // (SessionBusAddress: DBUS_SESSION_BUS_ADDRESS, else the user's runtime folder's bus);
+    // returns at once.
     explicit SessionBus(int boundMs);
     // Waits for the answer (at most the bound from the start). When the bus stayed silent, takes
     // it away for the rest of the run. Before the application object: Qt 6.8's platform

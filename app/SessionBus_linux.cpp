@@ -1,8 +1,12 @@
 #include "SessionBus.h"
 
+#include "SessionBusAddress.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QtGlobal>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <chrono>
@@ -129,9 +133,21 @@ struct SessionBus::Probe
 SessionBus::SessionBus(int boundMs)
     : m_probe(new Probe)
 {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    m_probe->answered = std::async(std::launch::async, [address, boundMs] {
-        return answers(address.isEmpty() ? nullptr : address.constData(), boundMs);
+    // Each bus a library of ours would connect to: Qt's (libdbus) and the keyring's (GDBus) may
+    // look in different places when the address is not announced.
+    const SessionBusAddress inUse = SessionBusAddress::inUse();
+    m_probe->answered = std::async(std::launch::async, [inUse, boundMs] {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        const auto left = [deadline] {
+            return int(std::max<std::chrono::milliseconds::rep>(
+                0,
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count()));
+        };
+        if (!inUse.libdbus.isEmpty() && !answers(inUse.libdbus.constData(), left()))
+            return false;
+        return inUse.gdbus.isEmpty() || inUse.gdbus == inUse.libdbus
+            || answers(inUse.gdbus.constData(), left());
     });
 }
 

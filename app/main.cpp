@@ -1,5 +1,6 @@
 #include "CQuorvelApp.h"
 #include "CommandLine.h"
+#include "CoreDumps.h"
 #include "FontSetup.h"
 #include "GraphicsShareContext.h"
 #include "QtTranslations.h"
@@ -13,6 +14,7 @@
 // start-up brings in the browser library once the login dialog is on the screen.
 int main(int argc, char *argv[])
 {
+    limitCoreDumps();
     // --help and --version answer without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -1,8 +1,11 @@
 #include "GbkText.h"
 
+#include "SecureWipe.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <sodium.h>
 
 #include <QList>
 
@@ -17,7 +20,10 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, size_
     if (cd == reinterpret_cast<iconv_t>(-1))
         return QByteArray();
 
+    // Room for the whole result up front: a growing string would leave copies of its earlier
+    // bytes behind in freed memory.
     QByteArray out;
+    out.reserve(in.size() * 4 + 16);
     char buffer[256];
     char *src = const_cast<char *>(in.constData());
     size_t srcLeft = static_cast<size_t>(in.size());
@@ -39,6 +45,8 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, size_
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     out.append(buffer, static_cast<int>(dst - buffer));
     iconv_close(cd);
+    // The text may be a password: no copy stays behind on the stack.
+    sodium_memzero(buffer, sizeof buffer);
     return out;
 }
 
@@ -48,17 +56,23 @@ namespace GbkText {
 
 QByteArray fromUnicode(const QString &text)
 {
-    const QList<uint> ucs4 = text.toUcs4();
-    const QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
-                           static_cast<int>(ucs4.size() * sizeof(uint)));
-    return convert("GBK", Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-32LE" : "UTF-32BE", utf32,
-                   sizeof(uint), QByteArray("?"));
+    QList<uint> ucs4 = text.toUcs4();
+    QByteArray utf32(reinterpret_cast<const char *>(ucs4.constData()),
+                     static_cast<int>(ucs4.size() * sizeof(uint)));
+    const QByteArray gbk = convert("GBK", Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-32LE" : "UTF-32BE",
+                                   utf32, sizeof(uint), QByteArray("?"));
+    // The text may be a password: its intermediate forms go.
+    sodium_memzero(ucs4.data(), std::size_t(ucs4.size()) * sizeof(uint));
+    secureWipe(utf32);
+    return gbk;
 }
 
 QString toUnicode(const QByteArray &bytes)
 {
-    const QByteArray utf8 = convert("UTF-8", "GBK", bytes, 1, QByteArray("\xEF\xBF\xBD"));
-    return QString::fromUtf8(utf8);
+    QByteArray utf8 = convert("UTF-8", "GBK", bytes, 1, QByteArray("\xEF\xBF\xBD"));
+    const QString text = QString::fromUtf8(utf8);
+    secureWipe(utf8);
+    return text;
 }
 
 } // namespace GbkText

@@ -7,6 +7,7 @@
 #include "WebEngineEnvironment.h"
 
 #include <QLoggingCategory>
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QtGlobal>
@@ -68,6 +69,12 @@ private:
     BrowserEngineStartup m_startup;
 };
 
+void addEngineFlag(const char *flag)
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + flag));
+}
+
 // What the engine needs of the process before it comes up, done once.
 void prepareProcess(bool softwareCompositing)
 {
@@ -77,9 +84,13 @@ void prepareProcess(bool softwareCompositing)
         // Without a context to share, Qt Quick's OpenGL back end under the views would fail at
         // their first frame: they draw in software, and so does the engine.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu"));
+        addEngineFlag("--disable-gpu");
     }
+    // With a screen reader or another assistive technology listening, the engine builds the
+    // pages' accessibility trees from the start, so that the portal's pages are read; without
+    // one it does not pay for them.
+    if (QAccessible::isActive())
+        addEngineFlag("--force-renderer-accessibility");
     // The engine's context comes up with the default profile.
     QWebEngineProfile::defaultProfile();
 }

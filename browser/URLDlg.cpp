@@ -15,6 +15,8 @@ URLDlg::URLDlg(QWidget *parent)
     , m_editURL(new QLineEdit(this))
 {
     setWindowTitle(fixedText(Strings::AddressDialogCaption));
+    setAccessibleName(fixedText(Strings::AddressDialogName));
+    setAccessibleDescription(fixedText(Strings::AddressDialogDescription));
     setFixedSize(dialogUnitsToPixels(0, 0, 288, 73).size());
     setAccessibleName(fixedText(Strings::AccessibleAddressDialog));
 
@@ -28,6 +30,10 @@ URLDlg::URLDlg(QWidget *parent)
     m_editURL->setAccessibleName(fixedText(Strings::AccessibleAddress));
     m_editURL->setAccessibleDescription(fixedText(Strings::AccessibleAddressDescription));
     m_editURL->setGeometry(dialogUnitsToPixels(24, 17, 237, 13));
+    m_editURL->setAccessibleName(fixedText(Strings::AddressFieldName));
+    m_editURL->setAccessibleDescription(fixedText(Strings::AddressFieldDescription));
+    m_btnOK->setAccessibleDescription(fixedText(Strings::AddressOkDescription));
+    m_btnCancel->setAccessibleDescription(fixedText(Strings::AddressCancelDescription));
 
     connect(m_btnOK, &QPushButton::clicked, this, &URLDlg::accept);
     connect(m_btnCancel, &QPushButton::clicked, this, &URLDlg::reject);

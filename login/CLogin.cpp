@@ -15,6 +15,7 @@
 #include "LoginWorker.h"
 #include "MyOPCStatic.h"
 #include "ResourceIds.h"
+#include "SecureWipe.h"
 #include "Settings.h"
 #include "Strings.h"
 
@@ -26,10 +27,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 
 #include <chrono>
+#include <utility>
 #include <iostream>
 #include <system_error>
 
@@ -44,6 +47,8 @@ constexpr qsizetype kMaxCompanyBytes = 19;
 constexpr std::chrono::milliseconds kOpenPasswordLimit { 5000 };
 // Sealing may put up the keyring's prompt for a new or locked keyring: time to answer it.
 constexpr std::chrono::milliseconds kSealPasswordLimit { 60000 };
+// A login still unanswered after this long says that the service is slow.
+constexpr int kSlowAnswerMs = 5000;
 
 bool isDialogKey(int key)
 {
@@ -71,12 +76,21 @@ QLineEdit *createEdit(QWidget *parent, const char *name, const QRect &geometry)
 }
 
 QPushButton *createPageButton(QWidget *parent, const char *name, const char *label,
-                              const QRect &geometry)
+                              const char *description, const QRect &geometry)
 {
     auto *button = new QPushButton(fixedText(label), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
+    button->setAccessibleDescription(fixedText(description));
     return button;
+}
+
+// What a screen reader says of a control: the image buttons and the fields have no text of
+// their own that says it.
+void describe(QWidget *widget, const char *name, const char *description)
+{
+    widget->setAccessibleName(fixedText(name));
+    widget->setAccessibleDescription(fixedText(description));
 }
 
 } // namespace
@@ -86,6 +100,15 @@ CLogin::CLogin(QWidget *parent)
     , m_messenger(new LoginMessenger(this))
 {
     setFixedSize(dialogUnitsToPixelsX(kDialogWidthDu), dialogUnitsToPixelsY(kDialogHeightDu));
+    describe(this, Strings::LoginDialogName, Strings::LoginDialogDescription);
+    // Placed before its window exists, so that the window is made where it shows: moved once
+    // it is made, Qt's idea of a frameless window's place could lag behind the window's own,
+    // and the screen reader's extents and the input method's candidate list with it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 
     // The controls in template order, which is also the tab order.
     m_btnLogin = new BitmapButton(fixedText(Strings::LoginButton), this);
@@ -93,20 +116,25 @@ CLogin::CLogin(QWidget *parent)
     m_btnLogin->setGeometry(dialogUnitsToPixels(345, 123, 52, 16));
     m_btnLogin->setAutoDefault(false);
     m_btnLogin->setDefault(true);
+    describe(m_btnLogin, Strings::LoginButtonName, Strings::LoginButtonDescription);
 
     m_editAccount = createEdit(this, "account", dialogUnitsToPixels(38, 124, 90, 15));
     m_editPassword = createEdit(this, "password", dialogUnitsToPixels(168, 124, 89, 15));
     m_editPassword->setEchoMode(QLineEdit::Password);
+    describe(m_editAccount, Strings::AccountName, Strings::AccountDescription);
+    describe(m_editPassword, Strings::PasswordName, Strings::PasswordDescription);
 
     m_stPrompt = new MyOPCStatic(this);
     m_stPrompt->setObjectName(QStringLiteral("prompt"));
     m_stPrompt->setGeometry(dialogUnitsToPixels(18, 154, 228, 13));
     m_stPrompt->setText(fixedText(Strings::PromptInitial));
+    describe(m_stPrompt, Strings::PromptName, Strings::PromptDescription);
 
     m_btnQuit = new BitmapButton(fixedText(Strings::QuitButton), this);
     m_btnQuit->setObjectName(QStringLiteral("quit"));
     m_btnQuit->setGeometry(dialogUnitsToPixels(386, 6, 10, 10));
     m_btnQuit->setAutoDefault(false);
+    describe(m_btnQuit, Strings::QuitButtonName, Strings::QuitButtonDescription);
 
     m_editCompany = createEdit(this, "company", dialogUnitsToPixels(101, 26, 63, 12));
     m_editCompany->setEnabled(false);
@@ -114,17 +142,23 @@ CLogin::CLogin(QWidget *parent)
 
     QPushButton *forgotPassword =
         createPageButton(this, "forgotPassword", Strings::ForgotPasswordButton,
-                         dialogUnitsToPixels(250, 150, 44, 14));
-    QPushButton *cannotLogin = createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
-                                                dialogUnitsToPixels(300, 150, 43, 14));
+                         Strings::ForgotPasswordDescription, dialogUnitsToPixels(250, 150, 44, 14));
+    QPushButton *cannotLogin =
+        createPageButton(this, "cannotLogin", Strings::CannotLoginButton,
+                         Strings::CannotLoginDescription, dialogUnitsToPixels(300, 150, 43, 14));
     QPushButton *contactService =
         createPageButton(this, "contactService", Strings::ContactServiceButton,
-                         dialogUnitsToPixels(348, 150, 43, 14));
+                         Strings::ContactServiceDescription, dialogUnitsToPixels(348, 150, 43, 14));
 
     m_btnRemember = new QCheckBox(this);
     m_btnRemember->setObjectName(QStringLiteral("remember"));
     m_btnRemember->setGeometry(dialogUnitsToPixels(320, 127, 8, 8));
+    describe(m_btnRemember, Strings::RememberName, Strings::RememberDescription);
 
+    m_slowAnswer.setSingleShot(true);
+    m_slowAnswer.setInterval(kSlowAnswerMs);
+    connect(&m_slowAnswer, &QTimer::timeout, this,
+            [this] { m_stPrompt->SetLabelText(fixedText(Strings::PromptLoggingInSlowly)); });
     connect(m_btnLogin, &QPushButton::clicked, this, &CLogin::OnLogin);
     connect(m_btnLogin, &BitmapButton::hotItemChanged, this, &CLogin::OnLoginHotItemChange);
     connect(m_btnQuit, &QPushButton::clicked, this, &CLogin::reject);
@@ -182,6 +216,7 @@ bool CLogin::OnInitDialog()
     m_btnQuit->LoadBitmaps(IDB_QUIT_NORMAL, IDB_QUIT_PRESSED, IDB_QUIT_PRESSED);
 
     setProgramFilePath(m_szBackgroundPath, m_pszAppDir, Strings::LoginBackgroundFile);
+    setProgramFilePath(m_szBackground2xPath, m_pszAppDir, Strings::LoginBackgroundFile2x);
     const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
     setFilePath(m_szDataPath, paths.own);
 
@@ -196,6 +231,7 @@ bool CLogin::OnInitDialog()
         m_editPassword->setText(GbkText::toUnicode(remembered->password));
         m_btnRemember->setChecked(true);
         if (!remembered->sealedPassword.isEmpty()) {
+            m_passwordComing = true;
             // The job's thread; cancelled before this dialog goes.
             m_passwordJob = OpenRememberedPassword(
                 remembered->sealedPassword, kOpenPasswordLimit, [this](const QByteArray &password) {
@@ -208,11 +244,27 @@ bool CLogin::OnInitDialog()
     return true;
 }
 
-void CLogin::fillRememberedPassword(const QByteArray &password)
+void CLogin::fillRememberedPassword(QByteArray password)
 {
+    m_passwordComing = false;
+    // The opened password's bytes, shared by the key-store job's copies, go once it is shown.
+    const auto wipeOpened = qScopeGuard([&password] { secureWipe(password); });
     // What the user typed meanwhile stays.
-    if (m_editPassword->text().isEmpty() && !m_editPassword->isModified())
-        m_editPassword->setText(GbkText::toUnicode(password));
+    if (!m_editPassword->text().isEmpty() || m_editPassword->isModified()) {
+        m_loginWhenPasswordCame = false;
+        return;
+    }
+    if (password.isEmpty()) {
+        // The key store refused, or did not answer in time: the user types it.
+        m_loginWhenPasswordCame = false;
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptRememberedUnreadable));
+        return;
+    }
+    QString text = GbkText::toUnicode(password);
+    m_editPassword->setText(text);
+    text.clear();
+    if (std::exchange(m_loginWhenPasswordCame, false))
+        OnLogin();
 }
 
 void CLogin::showBusy(bool busy)
@@ -220,10 +272,15 @@ void CLogin::showBusy(bool busy)
     if (busy == m_busy)
         return;
     m_busy = busy;
-    if (busy)
+    if (busy) {
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptLoggingIn));
+        m_slowAnswer.start();
+    } else {
         QGuiApplication::restoreOverrideCursor();
+        m_slowAnswer.stop();
+        m_stPrompt->SetLabelText(fixedText(Strings::PromptWelcome));
+    }
 }
 
 void CLogin::showEvent(QShowEvent *event)
@@ -236,11 +293,6 @@ void CLogin::showEvent(QShowEvent *event)
             m_btnLogin->setFocus(Qt::OtherFocusReason);
         else
             setFocus(Qt::OtherFocusReason);
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
     }
     QDialog::showEvent(event);
     raise();
@@ -250,34 +302,50 @@ void CLogin::showEvent(QShowEvent *event)
 void CLogin::paintEvent(QPaintEvent *)
 {
     // Read afresh for every paint, so a replaced file shows at once; a bitmap, as its name says.
-    const QImage background = readImageFile(QFile::decodeName(m_szBackgroundPath), "BMP");
+    // A screen scaled by more than 1 gets the one drawn at twice the size, where it is there.
+    QImage background;
+    if (devicePixelRatioF() > 1)
+        background = readImageFile(QFile::decodeName(m_szBackground2xPath), "BMP");
+    if (background.isNull())
+        background = readImageFile(QFile::decodeName(m_szBackgroundPath), "BMP");
     if (background.isNull())
         return;
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect(), background);
 }
 
 void CLogin::OnLogin()
 {
+    // The remembered password is still being opened: the login goes out once it is there (or
+    // the key store's time is up), not with an empty password.
+    if (m_passwordComing && m_editPassword->text().isEmpty() && !m_editPassword->isModified()) {
+        m_loginWhenPasswordCame = true;
+        return;
+    }
     LoginSession &session = LoginSession::instance();
     if (!session.m_inFlight.TryLock())
         return;
 
     const QByteArray company = GbkText::fromUnicode(m_editCompany->text()).left(kMaxCompanyBytes);
     const QByteArray account = GbkText::fromUnicode(m_editAccount->text());
-    const QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    QByteArray password = GbkText::fromUnicode(m_editPassword->text());
+    const auto wipeTyped = qScopeGuard([&password] { secureWipe(password); });
     if (const char *rejected = ValidateLoginInput(account, password)) {
         m_stPrompt->SetLabelText(fixedText(rejected));
         session.m_inFlight.Unlock();
         return;
     }
 
-    session.m_strAccount = account;
-    session.m_strPassword = password;
-    session.m_strCompany = company;
-
     // The earlier worker freed the guard as its last step, so it has ended or is ending.
     releaseWorker();
+    // The earlier attempt's password, which nothing uses any longer, goes before the new one.
+    secureWipe(session.m_strPassword);
+    session.m_strAccount = account;
+    // A copy of its own, so that wiping the one read from the field leaves it.
+    session.m_strPassword = QByteArray(password.constData(), password.size());
+    session.m_strCompany = company;
+
     auto attempt = std::make_shared<LoginAttempt>(*this, session, m_settings);
     try {
         m_hLoginThread = std::thread(LoginThreadProc, attempt);
@@ -286,13 +354,8 @@ void CLogin::OnLogin()
     } catch (const std::system_error &) {
         session.m_inFlight.Unlock();
     }
-
-    const bool remember = m_btnRemember->isChecked();
-    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
-    prepareCredentialsFolder(paths);
-    setFilePath(m_szDataPath, paths.own);
-    RememberCredentials(QFile::decodeName(m_szDataPath), remember, account, password,
-                        kSealPasswordLimit);
+    // What the box says when the request went out is what a successful login remembers.
+    m_rememberAtLogin = m_btnRemember->isChecked();
 }
 
 int CLogin::OnLoginSucceeded(quintptr, qintptr)
@@ -303,6 +366,16 @@ int CLogin::OnLoginSucceeded(quintptr, qintptr)
         return 0;
     m_hLoginThread.join();
     m_attempt.reset();
+    // Only an accepted login changes data.dat: a mistyped password never replaces the one that
+    // worked, and a refused login leaves the file as it was.
+    LoginSession &session = LoginSession::instance();
+    const CredentialsPaths paths = credentialsPaths(m_pszAppDir, m_installed);
+    prepareCredentialsFolder(paths);
+    setFilePath(m_szDataPath, paths.own);
+    RememberCredentials(QFile::decodeName(m_szDataPath), m_rememberAtLogin, session.m_strAccount,
+                        session.m_strPassword, kSealPasswordLimit);
+    // The exchange is over and the sealing has a copy of its own: the session's goes.
+    secureWipe(session.m_strPassword);
     done(IDOK);
     return 1;
 }
@@ -318,6 +391,9 @@ bool CLogin::event(QEvent *event)
 
 bool CLogin::eventFilter(QObject *watched, QEvent *event)
 {
+    // While a login is under way the prompt line says so, wherever the focus goes.
+    if (m_busy)
+        return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
         m_stPrompt->SetLabelText(
             fixedText(watched == m_editAccount ? Strings::PromptAccount : Strings::PromptPassword));
@@ -329,6 +405,8 @@ bool CLogin::eventFilter(QObject *watched, QEvent *event)
 
 void CLogin::OnLoginHotItemChange(bool entering)
 {
+    if (m_busy)
+        return;
     m_stPrompt->SetLabelText(
         fixedText(entering ? Strings::PromptLoginHover : Strings::PromptWelcome));
 }
@@ -374,6 +452,11 @@ void CLogin::done(int result)
     if (m_passwordJob)
         m_passwordJob->cancel();
     showBusy(false);
+    // The password field's text, which the field shares with this copy, is overwritten where it
+    // lies; emptying the field also drops its undo history.
+    QString typed = m_editPassword->text();
+    secureWipe(typed);
+    m_editPassword->setText(QString());
     QDialog::done(result);
 }
 

@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -72,7 +73,7 @@ private slots:
 private:
     bool hasFocusItself() const;
     void releaseWorker();
-    void fillRememberedPassword(const QByteArray &password);
+    void fillRememberedPassword(QByteArray password);
     void showBusy(bool busy);
     void openPortalPage(const char *path);
 
@@ -84,11 +85,16 @@ private:
     std::shared_ptr<LoginAttempt> m_attempt; // the attempt m_hLoginThread carries out
     LoginMessenger *m_messenger;
     std::shared_ptr<KeyStoreJob> m_passwordJob; // opens the remembered password
+    bool m_passwordComing = false; // m_passwordJob has not answered yet
+    bool m_loginWhenPasswordCame = false; // a login was asked for while it had not
     bool m_busy = false; // the busy cursor is up, from an accepted request to its answer
+    QTimer m_slowAnswer; // from an accepted request: the service is slow to answer
+    bool m_rememberAtLogin = false; // the remember box as the request went out
     BitmapButton *m_btnLogin;
     BitmapButton *m_btnQuit;
     QCheckBox *m_btnRemember;
     char m_szBackgroundPath[256] = {};
+    char m_szBackground2xPath[256] = {};
     char m_szDataPath[256] = {};
     bool m_initialised = false;
     int m_pressedKey = 0; // Enter or Escape pressed while the dialog itself had the focus

@@ -1,6 +1,7 @@
 #include "CredentialsFile.h"
 
 #include "PasswordProtection.h"
+#include "SecureWipe.h"
 #include "Strings.h"
 #include "UserDataFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -47,12 +49,14 @@ SaveOrder &saveOrder()
     return *order;
 }
 
+// A save may write twice (the account at once, then with the sealed password): the second write
+// of a save still goes out unless a later save has written meanwhile.
 void writeInOrder(std::uint64_t ticket, const QString &path, bool remember,
                   const QByteArray &account, const QByteArray &sealedPassword)
 {
     SaveOrder &order = saveOrder();
     std::lock_guard<std::mutex> lock(order.mutex);
-    if (ticket <= order.written)
+    if (ticket < order.written)
         return;
     order.written = ticket;
     WriteCredentialsFile(path, remember, account, sealedPassword);
@@ -146,14 +150,19 @@ void RememberCredentials(const QString &path, bool remember, const QByteArray &a
                          const QByteArray &password, std::chrono::milliseconds sealLimit)
 {
     const std::uint64_t ticket = ++saveOrder().requested;
-    if (!remember) {
-        writeInOrder(ticket, path, false, account, QByteArray());
+    // The account is known at once and written at once: a quit while the key store still seals
+    // (its prompt left open, say) keeps it.
+    writeInOrder(ticket, path, remember, account, QByteArray());
+    if (!remember)
         return;
-    }
+    // The job's own copy of the password, shared with nobody, wiped once sealed.
+    auto own = std::make_shared<QByteArray>(password.constData(), password.size());
     KeyStoreJob::start(
         sealLimit,
-        [password](const UserKeyStore::Call &call) {
-            return PasswordProtection::protect(password, call);
+        [own](const UserKeyStore::Call &call) {
+            const QByteArray sealed = PasswordProtection::protect(*own, call);
+            secureWipe(*own);
+            return sealed;
         },
         [ticket, path, account](const QByteArray &sealed) {
             writeInOrder(ticket, path, true, account, sealed);

@@ -56,9 +56,10 @@ std::shared_ptr<KeyStoreJob> OpenRememberedPassword(const QByteArray &sealedPass
 bool WriteCredentialsFile(const QString &path, bool remember, const QByteArray &account,
                           const QByteArray &sealedPassword);
 
-// What a login request saves: with remember set, the password is sealed on a thread of its own
-// within sealLimit and the file written once the key store has answered (the account only, if it
-// refused or was too slow); without, the file is emptied at once. Returns at once; never waits for
-// the key store. Of two saves, the one requested later is what the file keeps. Failures are silent.
+// What an accepted login saves: with remember set, the account line is written at once, then the
+// password is sealed on a thread of its own within sealLimit and the file written whole a second
+// time with it once the key store has answered (it stays the account only, if the store refused
+// or was too slow); without, the file is emptied at once. Returns at once; never waits for the
+// key store. Of two saves, the one requested later is what the file keeps. Failures are silent.
 void RememberCredentials(const QString &path, bool remember, const QByteArray &account,
                          const QByteArray &password, std::chrono::milliseconds sealLimit);

@@ -51,6 +51,8 @@ void LoginMessenger::customEvent(QEvent *event)
         new OwnedMessageBox(QMessageBox::Warning, fixedText(Strings::LoginMessageCaption),
                             request->text, QMessageBox::Ok, static_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAccessibleName(fixedText(Strings::LoginMessageCaption));
+    box->setAccessibleDescription(fixedText(Strings::LoginMessageDescription));
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QDialog::finished, box,
             [dismissed = std::move(request->dismissed)] { dismissed(); });

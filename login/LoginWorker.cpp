@@ -50,9 +50,8 @@ void showText(LoginAttempt &attempt, const char *text)
 void deliverPortalAddress(LoginAttempt &attempt, const char *reply)
 {
     // The reply belongs to the proxy; a longer one is cut to what the buffer holds.
-    char address[PortalAddress::kPortalUrlSize] = {};
-    std::strncpy(address, reply, sizeof address - 1);
-    const bool versionSet = PortalAddress::setClientVersion(address);
+    char address[PortalAddress::kPortalUrlSize];
+    const bool versionSet = PortalAddress::fromReply(reply, address);
     if (attempt.deliverPortalAddress(address, versionSet) == LoginAttempt::Delivery::VersionError)
         showText(attempt, Strings::VersionError);
 }

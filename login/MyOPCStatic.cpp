@@ -7,6 +7,11 @@ MyOPCStatic::MyOPCStatic(QWidget *parent)
 {
     setAlignment(Qt::AlignCenter);
     setEnabled(false);
+    // Greyed as the style greys it, yet dark enough to read on the dialog's light panel: at
+    // least 4.5:1 against it.
+    QPalette grey = palette();
+    grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x5a, 0x66, 0x72));
+    setPalette(grey);
 }
 
 void MyOPCStatic::SetLabelText(const QString &text)

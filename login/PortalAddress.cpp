@@ -6,6 +6,13 @@
 
 namespace PortalAddress {
 
+bool fromReply(const char *reply, char (&address)[kPortalUrlSize])
+{
+    std::memset(address, 0, sizeof address);
+    std::strncpy(address, reply, sizeof address - 1);
+    return setClientVersion(address);
+}
+
 bool setClientVersion(char (&address)[kPortalUrlSize])
 {
     const std::string_view url(address);

@@ -17,4 +17,8 @@ inline constexpr int kPortalUrlSize = 500;
 // The address is a terminated string within the buffer.
 bool setClientVersion(char (&address)[kPortalUrlSize]);
 
+// The reply as the buffer takes it: cut to kPortalUrlSize - 1 bytes and terminated, then
+// setClientVersion. Returns what that returned.
+bool fromReply(const char *reply, char (&address)[kPortalUrlSize]);
+
 } // namespace PortalAddress

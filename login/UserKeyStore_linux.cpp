@@ -1,5 +1,6 @@
 #include "UserKeyStore.h"
 
+#include "SessionBusAddress.h"
 #include "Strings.h"
 #include "UserDataFolder.h"
 
@@ -179,26 +180,6 @@ auto runBounded(const UserKeyStore::Call &call, int limitMs, Start start, Finish
 
 // --- Secret Service ---
 
-// The session bus as the desktop announces it. No bus is started for us (autolaunch): a bus
-// of our own holds no keyring of the user's, and starting one only costs time.
-QByteArray sessionBusAddress()
-{
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return address;
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtimeDir.startsWith('/'))
-        return QByteArray();
-    const QByteArray socketPath = runtimeDir + "/bus";
-    struct stat st;
-    if (stat(socketPath.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return QByteArray();
-    gchar *escaped = g_dbus_address_escape_value(socketPath.constData());
-    const QByteArray result = QByteArray("unix:path=") + escaped;
-    g_free(escaped);
-    return result;
-}
-
 GDBusConnection *connectToBus(const QByteArray &address, const UserKeyStore::Call &call)
 {
     return runBounded(
@@ -278,7 +259,10 @@ bool secretServiceAnswersPing(GDBusConnection *bus, const UserKeyStore::Call &ca
 // after the Secret Service library's long D-Bus time-outs.
 bool secretServiceAvailable(const UserKeyStore::Call &call)
 {
-    const QByteArray address = sessionBusAddress();
+    // The session bus as the keyring library would find it. No bus is started for us
+    // (autolaunch): a bus of our own holds no keyring of the user's, and starting one only costs
+    // time.
+    const QByteArray address = SessionBusAddress::inUse().gdbus;
     if (address.isEmpty())
         return false;
     GDBusConnection *bus = connectToBus(address, call);
@@ -343,21 +327,15 @@ struct SearchOutcome
     bool failed = false;
 };
 
-// The keys in the keyring, unlocked on the way; unlocking may put up the keyring's prompt,
-// which the deadline takes down again.
-Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey> *keys)
+// The keyring's items of ours, unlocked on the way; unlocking may put up the keyring's prompt,
+// which the deadline takes down again. Nothing when the search failed or ran out of time.
+std::optional<SearchOutcome> searchSecretService(SecretService *service,
+                                                 const UserKeyStore::Call &call)
 {
-    if (!secretServiceAvailable(call))
-        return Keyring::Absent;
-    if (!keepRunningWithoutBus(call))
-        return Keyring::Unusable;
-    SecretService *service = openSecretService(call);
-    if (!service)
-        return Keyring::Unusable;
     GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
     g_hash_table_insert(attributes, const_cast<char *>(kUsageAttribute),
                         const_cast<char *>(kUsage));
-    const std::optional<SearchOutcome> found = runBounded(
+    std::optional<SearchOutcome> found = runBounded(
         call, remainingMs(call),
         [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
             secret_service_search(service, keySchema(), attributes,
@@ -374,8 +352,81 @@ Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey>
             return outcome;
         });
     g_hash_table_unref(attributes);
+    if (found && found->failed) {
+        g_list_free_full(found->items, g_object_unref);
+        return std::nullopt;
+    }
+    return found;
+}
+
+enum class Unlock { NotLocked, Unlocked, Refused };
+
+// A locked keyring shows no items to a search (gnome-keyring's does not), so that a search alone
+// cannot tell "no key" from "locked". The keyring our keys go to, the default collection, is
+// asked to unlock once when it is locked: the desktop shows its own prompt, within the call's
+// bounds. Refused covers a prompt cancelled or left open and a service too slow to say.
+Unlock unlockDefaultCollection(SecretService *service, const UserKeyStore::Call &call)
+{
+    SecretCollection *collection =
+        runBounded(
+            call, kBusCallTimeoutMs,
+            [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT,
+                                            SECRET_COLLECTION_NONE, cancellable, done, slot);
+            },
+            [](GAsyncResult *result) {
+                return secret_collection_for_alias_finish(result, nullptr);
+            })
+            .value_or(nullptr);
+    if (!collection)
+        return Unlock::NotLocked; // no default keyring yet: storing makes it
+    Unlock outcome = Unlock::NotLocked;
+    if (secret_collection_get_locked(collection)) {
+        GList *objects = g_list_append(nullptr, collection);
+        const int unlocked =
+            runBounded(
+                call, remainingMs(call),
+                [&](GCancellable *cancellable, GAsyncReadyCallback done, gpointer slot) {
+                    secret_service_unlock(service, objects, cancellable, done, slot);
+                },
+                [&](GAsyncResult *result) {
+                    return secret_service_unlock_finish(service, result, nullptr, nullptr);
+                })
+                .value_or(0);
+        g_list_free(objects);
+        outcome = unlocked > 0 && !secret_collection_get_locked(collection) ? Unlock::Unlocked
+                                                                            : Unlock::Refused;
+    }
+    g_object_unref(collection);
+    return outcome;
+}
+
+// The keys in the keyring. An empty answer from a locked keyring is not taken for "none": it is
+// unlocked once and asked again.
+Keyring findInSecretService(const UserKeyStore::Call &call, std::vector<UserKey> *keys)
+{
+    if (!secretServiceAvailable(call))
+        return Keyring::Absent;
+    if (!keepRunningWithoutBus(call))
+        return Keyring::Unusable;
+    SecretService *service = openSecretService(call);
+    if (!service)
+        return Keyring::Unusable;
+    std::optional<SearchOutcome> found = searchSecretService(service, call);
+    if (found && !found->items) {
+        switch (unlockDefaultCollection(service, call)) {
+        case Unlock::NotLocked:
+            break;
+        case Unlock::Unlocked:
+            found = searchSecretService(service, call);
+            break;
+        case Unlock::Refused:
+            found.reset();
+            break;
+        }
+    }
     g_object_unref(service);
-    if (!found || found->failed)
+    if (!found)
         return Keyring::Unusable;
     if (!found->items)
         return Keyring::Empty;

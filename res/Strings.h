@@ -11,6 +11,11 @@ namespace Strings {
 inline constexpr char ProductName[] = "Corvantis"; // string 57344, the application title
 inline constexpr char AboutVersion[] = "Corvantis 2.0";
 inline constexpr char AboutNotice[] = "版权所有 (C) 2026 Corvantis 信息服务中心。保留所有权利。";
+// The About dialog as screen readers say it
+inline constexpr char AboutDialogName[] = "关于 Corvantis";
+inline constexpr char AboutDialogDescription[] = "程序的版本和版权信息";
+inline constexpr char AboutIconName[] = "程序图标";
+inline constexpr char AboutOkDescription[] = "关闭关于对话框";
 inline constexpr char ProfileOrganization[] = "应用程序向导生成的本地应用程序";
 inline constexpr char RecentFileSection[] = "Recent File List";
 inline constexpr char RecentFileEntry[] = "File%1"; // File1 ... File4
@@ -48,6 +53,8 @@ inline constexpr char CommandLineRefused[] =
 // Files beside the program
 inline constexpr char CredentialsFileName[] = "data.dat";
 inline constexpr char LoginBackgroundFile[] = "Res/LoginBG.bmp";
+// The same drawn at twice the size, for screens scaled by more than 1
+inline constexpr char LoginBackgroundFile2x[] = "Res/LoginBG@2x.bmp";
 inline constexpr char ErrorPageRelative[] = "./error";
 // Put there by the installation only (packaging/CMakeLists.txt writes it).
 inline constexpr char InstallationFile[] = "installation.ini";
@@ -68,6 +75,28 @@ inline constexpr char PasswordLengthRejected[] = "密码长度0~18字符！";
 inline constexpr char ForgotPasswordPath[] = "/getpwd";
 inline constexpr char CannotLoginPath[] = "/services";
 inline constexpr char ContactServicePath[] = "/contact_us";
+inline constexpr char PromptLoggingIn[] = "正在登录…";
+inline constexpr char PromptLoggingInSlowly[] = "正在登录…（服务器响应较慢）";
+inline constexpr char PromptRememberedUnreadable[] = "无法读取记住的密码，请重新输入";
+
+// Login dialog: what screen readers say of it and of its controls (name, then description)
+inline constexpr char LoginDialogName[] = "Corvantis 登录";
+inline constexpr char LoginDialogDescription[] = "输入账号和密码，登录 Corvantis 订阅信息服务门户";
+inline constexpr char AccountName[] = "账号";
+inline constexpr char AccountDescription[] = "登录所用的账号，最多 20 个字节";
+inline constexpr char PasswordName[] = "密码";
+inline constexpr char PasswordDescription[] = "账号的密码，最多 18 个字节";
+inline constexpr char RememberName[] = "记住密码";
+inline constexpr char RememberDescription[] = "登录成功后记住账号和密码，下次启动时自动填入";
+inline constexpr char LoginButtonName[] = "登录";
+inline constexpr char LoginButtonDescription[] = "用输入的账号和密码登录";
+inline constexpr char QuitButtonName[] = "退出";
+inline constexpr char QuitButtonDescription[] = "不登录，退出程序";
+inline constexpr char PromptName[] = "提示";
+inline constexpr char PromptDescription[] = "登录对话框的提示和错误信息";
+inline constexpr char ForgotPasswordDescription[] = "在浏览器中打开找回密码的网页";
+inline constexpr char CannotLoginDescription[] = "在浏览器中打开登录帮助的网页";
+inline constexpr char ContactServiceDescription[] = "在浏览器中打开联系客服的网页";
 
 // Remembered credentials: the name of the password key in the desktop's keyring
 inline constexpr char KeyringItemLabel[] = "Quorvel 记住密码所用的密钥";
@@ -81,6 +110,7 @@ inline constexpr char LoginCallFailed[] = "尝试连接服务器超时，请与�
 inline constexpr char LoginRejected[] = "未通过服务器验证，请检查帐号、密码！";
 inline constexpr char LoginError[] = "登录错误！";
 inline constexpr char VersionError[] = "版本错误";
+inline constexpr char LoginMessageDescription[] = "登录的结果";
 // A setting the login or a portal page needs cannot be used; the line that says where and why
 // follows on a line of its own. Nothing has been sent.
 inline constexpr char SettingUnusable[] = "设置有误，请与管理员联系：";
@@ -89,6 +119,13 @@ inline constexpr char SettingUnusable[] = "设置有误，请与管理员联系�
 inline constexpr char ErrorPageMissing[] = "缺少客户端文件，请重新下载客户端";
 inline constexpr char TitleSeparator[] = " - ";
 inline constexpr char AddressDialogCaption[] = "URL";
+// The address dialog as screen readers say it
+inline constexpr char AddressDialogName[] = "打开网址";
+inline constexpr char AddressDialogDescription[] = "输入要在门户窗口中打开的网址";
+inline constexpr char AddressFieldName[] = "网址";
+inline constexpr char AddressFieldDescription[] = "要打开的网页地址";
+inline constexpr char AddressOkDescription[] = "打开输入的网址";
+inline constexpr char AddressCancelDescription[] = "不打开，关闭对话框";
 inline constexpr char OkButton[] = "确定";
 inline constexpr char CancelButton[] = "取消";
 inline constexpr char IndicatorCaps[] = "CAP"; // string 59137

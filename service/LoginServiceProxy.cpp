@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -121,6 +122,8 @@ LoginServiceProxy::LoginServiceProxy(const Settings::Source &settings)
 
 LoginServiceProxy::~LoginServiceProxy()
 {
+    // The request went out through the runtime's buffer, the password with it.
+    sodium_memzero(buf, sizeof buf);
     // The base classes tear down the context after our members are gone: hand the runtime its
     // own callbacks back first.
     fposthdr = m_defaultPostHeader;

@@ -69,6 +69,8 @@ private slots:
     void answers_data();
     void answers();
     void silentBusIsTakenAwayForTheRun();
+    void busTheLibrariesWouldFindIsAsked_data();
+    void busTheLibrariesWouldFindIsAsked();
 };
 
 void tst_SessionBus::answers_data()
@@ -136,6 +138,44 @@ void tst_SessionBus::silentBusIsTakenAwayForTheRun()
     probe.settle();
     // Not unset: the bus libraries would look for the session's bus elsewhere and find it again.
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+}
+
+void tst_SessionBus::busTheLibrariesWouldFindIsAsked_data()
+{
+    QTest::addColumn<bool>("runtimeFolderSet"); // else GLib's fallback, the cache folder
+    QTest::addColumn<bool>("answering");
+    QTest::newRow("runtime folder's bus, silent") << true << false;
+    QTest::newRow("cache folder's bus, silent") << false << false;
+    QTest::newRow("runtime folder's bus, answering") << true << true;
+}
+
+void tst_SessionBus::busTheLibrariesWouldFindIsAsked()
+{
+    // No address announced: the libraries fall back to the bus socket of the user's runtime
+    // folder (GLib's, without XDG_RUNTIME_DIR, in the cache folder). A silent one there is
+    // taken away as an announced one is; an answering one is left to the libraries.
+    QFETCH(bool, runtimeFolderSet);
+    QFETCH(bool, answering);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    BusSocket bus(folder + "/bus", false, answering);
+    QVERIFY(bus.listening());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (runtimeFolderSet) {
+        qputenv("XDG_RUNTIME_DIR", folder);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", folder);
+    }
+    SessionBus probe(kBoundMs);
+    probe.settle();
+    const QByteArray after = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("XDG_CACHE_HOME", cache);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QCOMPARE(after, answering ? QByteArray() : QByteArray("disabled:"));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionBus)

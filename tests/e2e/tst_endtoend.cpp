@@ -498,10 +498,10 @@ void tst_EndToEnd::lockedKeyringNeverHoldsTheLogin()
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
 
-    // Remembered by an older version, the password in clear: sealing it has to make a key, and
-    // the keyring asks to be unlocked for that.
+    // Remembered by an older version, the password in clear. Once the service has accepted the
+    // login, sealing it asks the locked keyring to unlock; the portal opens all the same.
     const QString dataPath = m_programDir.filePath(QStringLiteral("data.dat"));
-    const QByteArray remembered = QByteArray(DemoAccount) + "\r\nnot-the-password";
+    const QByteArray remembered = QByteArray(DemoAccount) + "\r\n" + DemoPassword;
     QFile data(dataPath);
     QVERIFY(data.open(QIODevice::WriteOnly));
     data.write(remembered);
@@ -514,34 +514,26 @@ void tst_EndToEnd::lockedKeyringNeverHoldsTheLogin()
     QVERIFY(!prompterCalls().contains("BeginPrompting"));
     QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
-    // The unlock prompt goes up and stays, and the dialog goes on: the service's answer shows.
+    // The unlock prompt goes up and stays, and the login goes on: the portal opens.
+    xcb_window_t portalWindow = XCB_WINDOW_NONE;
+    verifyPortalOpened(dialog->id, mark, &portalWindow);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(waitFor([&] { return prompterCalls().contains("BeginPrompting"); }, ReplyTimeoutMs),
-             failure("the keyring was never asked to prompt"));
-    std::optional<XClient::Window> message;
-    QVERIFY2(
-        waitFor([&] { return (message = windowTitled(QStringLiteral("信息提示"))).has_value(); },
-                ReplyTimeoutMs),
-        failure("no message box while the keyring prompts"));
+             failure("the keyring was never asked to unlock"));
     QVERIFY2(!prompterCalls().contains("StopPrompting"),
-             "the dialog waited for the keyring's prompt");
-    QCOMPARE(m_portal.logins(mark).size(), 1);
-    screenshot(QStringLiteral("locked-keyring-message"));
-
-    // Enter dismisses the message, Escape quits; ending does not wait for the prompt, and
-    // data.dat is never left torn.
-    QVERIFY2(waitForKeys(message->id), failure("key presses do not reach the message box"));
-    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
-    QVERIFY2(waitFor([&] { return !m_display->isViewable(message->id); }, ReplyTimeoutMs),
-             failure("the message box stayed after Enter"));
-    QVERIFY2(waitForKeys(dialog->id), failure("key presses do not reach the login dialog again"));
-    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
-    verifyCleanExit();
+             "the program waited for the keyring's prompt");
+    // The account is written at once; the password in clear is gone from the file.
     QVERIFY(data.open(QIODevice::ReadOnly));
-    const QByteArray content = data.readAll();
-    QVERIFY2(content == remembered
-                 || (content.startsWith(QByteArray(DemoAccount).append("\r\n"))
-                     && !content.contains("not-the-password")),
-             content.constData());
+    QCOMPARE(data.readAll(), QByteArray(DemoAccount).append("\r\n"));
+    data.close();
+    screenshot(QStringLiteral("locked-keyring-portal"));
+
+    // Ending while the sealing still waits for the prompt does not wait for it, and keeps the
+    // account; the password of that login is not kept.
+    closeAndVerifyExit(portalWindow);
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    QCOMPARE(data.readAll(), QByteArray(DemoAccount).append("\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

@@ -13,13 +13,13 @@ work=$build/fuzz
 
 cmake -S "$root" -B "$build" -DQUORVEL_SANITIZE=fuzzer -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build" -j"$jobs" --target fuzzers tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal tst_browserlogic \
-    quorvel-demo-portal
+    tst_portaladdress quorvel-demo-portal
 
 # The seeds: every literal reply, request, data.dat and download name the tests use. A test that fails in this
 # build still leaves the inputs it got to.
 seeds=$work/seeds
 mkdir -p "$seeds"
-for test in tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal tst_browserlogic; do
+for test in tst_loginproxy tst_loginworker tst_credentialsfile tst_demoportal tst_browserlogic tst_portaladdress; do
     QUORVEL_FUZZ_SEEDS=$seeds QUORVEL_BIN_DIR=$build/bin QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
         "$build/tests/bin/$test" >"$work/$test.seeds.log" 2>&1 || echo "$test failed in the fuzzing build; its seeds are kept"
 done
@@ -45,6 +45,8 @@ fuzz fuzz_credentials credentials 4096
 fuzz fuzz_portal_request portal-request 80000
 # Names a little longer than a file system takes, in bytes and in UTF-16.
 fuzz fuzz_download_name download-name 1200
+# Results a little longer than the portal address buffer.
+fuzz fuzz_portal_address portal-address 1024
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "findings in: ${failed[*]} (see $work/artifacts/ and $work/<harness>.log)" >&2

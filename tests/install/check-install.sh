@@ -85,7 +85,8 @@ check "the system's configuration file is a conffile" \
     sh -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xO ./conffiles | grep -qx /etc/quorvel/quorvel.conf"
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/quorvel ./usr/lib/quorvel/Quorvel ./usr/lib/quorvel/libPellwardDLL.so \
-            ./usr/lib/quorvel/libQuorvelBrowser.so ./usr/lib/quorvel/Res/LoginBG.bmp ./usr/lib/quorvel/error \
+            ./usr/lib/quorvel/libQuorvelBrowser.so ./usr/lib/quorvel/Res/LoginBG.bmp \
+            ./usr/lib/quorvel/Res/LoginBG@2x.bmp ./usr/lib/quorvel/error \
             ./usr/lib/quorvel/installation.ini ./etc/quorvel/quorvel.conf \
             ./usr/share/applications/quorvel.desktop ./usr/share/icons/hicolor/256x256/apps/quorvel.png \
             ./usr/share/man/man1/quorvel.1.gz ./usr/share/metainfo/com.corvantis.quorvel.metainfo.xml \

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -55,6 +56,7 @@ private slots:
 
     void templateLayout();
     void backgroundReadAtEveryPaint();
+    void sharpOnAScaledScreen();
     void startWithoutCredentialsFile();
     void startWithCredentialsFile_data();
     void startWithCredentialsFile();
@@ -68,6 +70,11 @@ private slots:
     void busyCursorUntilTheAnswer_data();
     void busyCursorUntilTheAnswer();
     void rememberedPasswordArrivesLater();
+    void enterWaitsForTheRememberedPassword_data();
+    void enterWaitsForTheRememberedPassword();
+    void promptWhileLoggingIn();
+    void promptTextsStandOutFromTheirBackground_data();
+    void promptTextsStandOutFromTheirBackground();
     void rejectedInput_data();
     void rejectedInput();
     void credentialsFileWritten_data();
@@ -278,6 +285,44 @@ void tst_CLogin::templateLayout()
     quit->setDown(true);
     QCOMPARE(quit->grab().toImage().pixel(tile), quitPressed.pixel(tile));
     quit->setDown(false);
+}
+
+void tst_CLogin::sharpOnAScaledScreen()
+{
+    // Run with QT_SCALE_FACTOR=2 (tst_clogin_scaled): the background, its printed labels and
+    // logo, and the buttons are drawn from the images made at twice the size, pixel for pixel,
+    // not from the small ones enlarged.
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    if (dlg.devicePixelRatioF() != 2)
+        QSKIP("needs QT_SCALE_FACTOR=2");
+    const QImage large(
+        QStringLiteral("%1/Res/LoginBG@2x.bmp").arg(qEnvironmentVariable("QUORVEL_BIN_DIR")));
+    QCOMPARE(large.size(), QSize(1218, 556));
+    QVERIFY(
+        QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/Res/LoginBG@2x.bmp"),
+                    m_programDir->filePath(QStringLiteral("Res/LoginBG@2x.bmp"))));
+    dlg.update();
+    const QImage painted = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(painted.size(), large.size());
+    // The product name and the labels: where the small image enlarged would blur their edges.
+    int differing = 0;
+    for (const QRect &area : { QRect(188, 100, 370, 80), QRect(40, 410, 70, 40) }) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += painted.pixel(x, y) != large.pixel(x, y);
+        }
+    }
+    QCOMPARE(differing, 0);
+
+    auto *login = control<BitmapButton>(dlg, "IDOK");
+    const QImage button(QStringLiteral(":/bitmaps/%1@2x").arg(IDB_LOGIN_NORMAL));
+    QCOMPARE(button.size(), QSize(156, 52));
+    control<QLineEdit>(dlg, "account")->setFocus();
+    const QImage grabbed = login->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(grabbed.size(), button.size());
+    QCOMPARE(grabbed.pixel(78, 26), button.pixel(78, 26));
+    QCOMPARE(grabbed.pixel(60, 20), button.pixel(60, 20));
 }
 
 void tst_CLogin::backgroundReadAtEveryPaint()
@@ -503,9 +548,10 @@ void tst_CLogin::requestWhileInFlightIsIgnored()
 
     QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
     QVERIFY(m_peer->waitForRequests(1, 10000));
-    // Written once the password is sealed, while the service has not answered yet.
-    QTRY_VERIFY(dataFile().startsWith("demo01\r\n") && dataFile().size() > 30);
+    // Nothing is remembered before the service has accepted the login.
+    QTest::qWait(300);
     const QByteArray remembered = dataFile();
+    QCOMPARE(remembered, QByteArray("(missing)"));
 
     // Requests of every kind while the first is in flight: nothing read, shown, started or
     // written, even with other input and the box unticked.
@@ -606,6 +652,121 @@ void tst_CLogin::rememberedPasswordArrivesLater()
     }
 }
 
+void tst_CLogin::enterWaitsForTheRememberedPassword_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("sealed with this user's key") << true;
+    QTest::newRow("no key of this user's opens it") << false;
+}
+
+void tst_CLogin::enterWaitsForTheRememberedPassword()
+{
+    // A login asked for before the key store has answered waits for it: it goes out with
+    // the remembered password, or, when it cannot be opened, the prompt line says so and
+    // nothing is sent.
+    QFETCH(bool, opens);
+    QByteArray sealed(60, 'x');
+    if (opens) {
+        const UserKeyStore::Call call(std::chrono::seconds(30));
+        sealed = PasswordProtection::protect("p&ss<word>", call);
+        QVERIFY(!sealed.isEmpty());
+    }
+    writeDataFile("demo01\r\n" + sealed.toBase64());
+    CLogin dlg;
+    dlg.m_pszPortalUrl = m_portalUrl;
+    dlg.m_pszAppDir = m_appDir;
+    dlg.show();
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
+    if (opens) {
+        // The event loop runs meanwhile: the password arrives through it.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_peer->requests().isEmpty(), 10000);
+        QVERIFY(m_peer->requests().first().contains("p&amp;ss&lt;word&gt;"));
+        QMessageBox *box = messageBox(dlg);
+        QVERIFY(box);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(guardIsFree());
+        return;
+    }
+    QTRY_COMPARE(prompt(dlg), fixedText(Strings::PromptRememberedUnreadable));
+    QVERIFY(control<QLineEdit>(dlg, "password")->text().isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(m_peer->connectionCount(), 0);
+    QVERIFY(guardIsFree());
+}
+
+void tst_CLogin::promptWhileLoggingIn()
+{
+    // From the accepted Enter to the answer the prompt line says that the login is under way,
+    // and after a while that the service is slow; the focus moving does not hide it.
+    m_peer->setAnswer(ScriptedPeer::silent());
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, QStringLiteral("demo01"), QStringLiteral("secret"));
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QVERIFY(m_peer->waitForRequests(1, 10000));
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptLoggingIn));
+    control<QLineEdit>(dlg, "account")->setFocus();
+    QCOMPARE(prompt(dlg), fixedText(Strings::PromptLoggingIn));
+    QTRY_COMPARE_WITH_TIMEOUT(prompt(dlg), fixedText(Strings::PromptLoggingInSlowly), 8000);
+
+    m_peer.reset();
+    QMessageBox *box = messageBox(dlg);
+    QVERIFY(box);
+    QVERIFY(prompt(dlg) != fixedText(Strings::PromptLoggingInSlowly));
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guardIsFree());
+}
+
+void tst_CLogin::promptTextsStandOutFromTheirBackground_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("account too long") << QString(21, QLatin1Char('a')) << QStringLiteral("pw");
+    QTest::newRow("password too long") << QStringLiteral("demo01") << QString(19, QLatin1Char('p'));
+    QTest::newRow("logging in") << QStringLiteral("demo01") << QStringLiteral("secret");
+}
+
+void tst_CLogin::promptTextsStandOutFromTheirBackground()
+{
+    // The darkest pixel of the text as painted, against the lightest of the background behind
+    // the line: at least 4.5:1.
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    m_peer->setAnswer(ScriptedPeer::silent());
+    CLogin dlg;
+    QVERIFY(start(dlg));
+    fill(dlg, account, password);
+    QTest::mouseClick(control<QWidget>(dlg, "IDOK"), Qt::LeftButton);
+    auto *line = control<MyOPCStatic>(dlg, "prompt");
+    QVERIFY(prompt(dlg) != fixedText(Strings::PromptInitial));
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb))
+            + 0.0722 * channel(qBlue(rgb));
+    };
+    const QImage background =
+        QImage(m_programDir->filePath(QStringLiteral("Res/LoginBG.bmp"))).copy(line->geometry());
+    const QImage painted = line->grab().toImage().scaled(background.size());
+    double lightest = 0;
+    double darkest = 1;
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            lightest = std::max(lightest, luminance(background.pixel(x, y)));
+            darkest = std::min(darkest, luminance(painted.pixel(x, y)));
+        }
+    }
+    const double contrast = (lightest + 0.05) / (darkest + 0.05);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    if (!guardIsFree()) {
+        // The login that went out is abandoned as the program would; free the guard for the next.
+        dlg.reject();
+        LoginSession::instance().m_inFlight.Unlock();
+    }
+}
+
 void tst_CLogin::rejectedInput_data()
 {
     QTest::addColumn<QString>("account");
@@ -694,11 +855,18 @@ void tst_CLogin::credentialsFileWritten()
         }
     }
 
+    // A refused login leaves the file as it was, whatever the box says: the password that
+    // worked stays remembered.
+    if (reply != kSuccessReply) {
+        QTest::qWait(300);
+        QCOMPARE(dataFile(), QByteArray("old\r\nold"));
+        return;
+    }
     if (!ticked) {
         QCOMPARE(dataFile(), QByteArray());
         return;
     }
-    QTRY_VERIFY(dataFile().startsWith("\xB2\xE2\xCA\xD4\r\n"));
+    QTRY_VERIFY(dataFile().startsWith("\xB2\xE2\xCA\xD4\r\n") && dataFile().size() > 30);
     const QByteArray file = dataFile();
     QVERIFY(!file.contains("p&ss<word>"));
     const std::optional<RememberedCredentials> read = ReadCredentialsFile(dataPath());

@@ -30,7 +30,7 @@ private slots:
     void failedWriteLeavesTheOldFile();
     void symlinkIsReplacedNotWrittenThrough();
     void concurrentWritesLeaveOneWholeFile();
-    void rememberWritesOnceSealed();
+    void rememberWritesTheAccountThenTheSealedPassword();
     void laterRequestWins();
     void withoutProtectionOnlyTheAccountIsWritten();
 
@@ -347,13 +347,15 @@ void tst_CredentialsFile::concurrentWritesLeaveOneWholeFile()
     QCOMPARE(folderEntries(), QStringList { QStringLiteral("data.dat") });
 }
 
-void tst_CredentialsFile::rememberWritesOnceSealed()
+void tst_CredentialsFile::rememberWritesTheAccountThenTheSealedPassword()
 {
-    // The file keeps its old content until the key store has sealed the new password.
+    // The account line replaces the old content at once; the sealed password follows in a second
+    // whole write once the key store has sealed it.
     const QString path = filePath(QStringLiteral("data.dat"));
     put(path, "old\r\nold");
     RememberCredentials(path, true, "demo01", "Secret-Passw0rd", KeyStoreCalls::kLimit);
-    QTRY_VERIFY(contentOf(path).startsWith("demo01\r\n"));
+    QCOMPARE(contentOf(path), QByteArray("demo01\r\n"));
+    QTRY_VERIFY(contentOf(path).size() > 30);
     QCOMPARE(readAndOpen(path)->password, QByteArray("Secret-Passw0rd"));
 
     // Unticked: emptied at once, no key store asked.

@@ -1,3 +1,4 @@
+#include "FuzzSeeds.h"
 #include "PortalAddress.h"
 
 #include <QtTest>
@@ -57,6 +58,7 @@ void tst_PortalAddress::setClientVersion()
     QFETCH(QByteArray, address);
     QFETCH(bool, set);
     QFETCH(QByteArray, after);
+    keepFuzzSeed("portal-address", address);
     char buffer[PortalAddress::kPortalUrlSize] = {};
     std::memcpy(buffer, address.constData(), size_t(address.size()));
     QCOMPARE(PortalAddress::setClientVersion(buffer), set);
