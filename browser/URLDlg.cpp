@@ -18,7 +18,6 @@ URLDlg::URLDlg(QWidget *parent)
     setAccessibleName(fixedText(Strings::AddressDialogName));
     setAccessibleDescription(fixedText(Strings::AddressDialogDescription));
     setFixedSize(dialogUnitsToPixels(0, 0, 288, 73).size());
-    setAccessibleName(fixedText(Strings::AccessibleAddressDialog));
 
     m_btnOK->setObjectName(QStringLiteral("IDOK"));
     m_btnOK->setGeometry(dialogUnitsToPixels(24, 43, 50, 14));
@@ -27,8 +26,6 @@ URLDlg::URLDlg(QWidget *parent)
     m_btnCancel->setGeometry(dialogUnitsToPixels(213, 42, 50, 14));
     m_btnCancel->setAutoDefault(false);
     m_editURL->setObjectName(QStringLiteral("IDC_URL"));
-    m_editURL->setAccessibleName(fixedText(Strings::AccessibleAddress));
-    m_editURL->setAccessibleDescription(fixedText(Strings::AccessibleAddressDescription));
     m_editURL->setGeometry(dialogUnitsToPixels(24, 17, 237, 13));
     m_editURL->setAccessibleName(fixedText(Strings::AddressFieldName));
     m_editURL->setAccessibleDescription(fixedText(Strings::AddressFieldDescription));

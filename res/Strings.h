@@ -256,9 +256,6 @@ inline constexpr char AccessibleDownloadStatus[] = "下载状态";
 inline constexpr char AccessibleSignInUser[] = "用户名";
 inline constexpr char AccessibleSignInPassword[] = "密码";
 inline constexpr char AccessibleSignInDescription[] = "该网站或代理服务器要求的用户名和密码";
-inline constexpr char AccessibleAddressDialog[] = "打开网址";
-inline constexpr char AccessibleAddress[] = "网址";
-inline constexpr char AccessibleAddressDescription[] = "要在窗口中打开的网址";
 
 } // namespace Strings
 

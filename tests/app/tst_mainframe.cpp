@@ -444,8 +444,8 @@ void tst_MainFrame::accessibleNames()
           fixedText(Strings::AccessibleSignInUser), false },
         { signIn.findChild<QLineEdit *>(QStringLiteral("password")),
           fixedText(Strings::AccessibleSignInPassword), false },
-        { &address, fixedText(Strings::AccessibleAddressDialog), false },
-        { address.findChild<QLineEdit *>(), fixedText(Strings::AccessibleAddress), true },
+        { &address, fixedText(Strings::AddressDialogName), true },
+        { address.findChild<QLineEdit *>(), fixedText(Strings::AddressFieldName), true },
     };
     for (const Expected &e : expected) {
         QVERIFY(e.widget);
