@@ -1,5 +1,6 @@
 #include "CredentialsFile.h"
 
+#include "KeyStoreLibrary.h"
 #include "PasswordProtection.h"
 #include "Strings.h"
 #include "UserDataFolder.h"
@@ -108,7 +109,8 @@ std::shared_ptr<KeyStoreJob> OpenRememberedPassword(const QByteArray &sealedPass
         limit,
         [sealedPassword](const UserKeyStore::Call &call) {
             QByteArray clear;
-            PasswordProtection::unprotect(sealedPassword, &clear, call);
+            if (const KeyStoreEntry *keyStore = keyStoreLibrary())
+                keyStore->unprotect(sealedPassword, &clear, call);
             return clear;
         },
         std::move(done));
@@ -153,7 +155,8 @@ void RememberCredentials(const QString &path, bool remember, const QByteArray &a
     KeyStoreJob::start(
         sealLimit,
         [password](const UserKeyStore::Call &call) {
-            return PasswordProtection::protect(password, call);
+            const KeyStoreEntry *keyStore = keyStoreLibrary();
+            return keyStore ? keyStore->protect(password, call) : QByteArray();
         },
         [ticket, path, account](const QByteArray &sealed) {
             writeInOrder(ticket, path, true, account, sealed);
