@@ -25,17 +25,20 @@
 // paint).
 //
 // With --quorvel-early, a build of Quorvel whose OpenGL share context Qt makes at the start
-// (QUORVEL_SHARE_CONTEXT=early) takes its turns beside this build's: what each form costs.
+// (QUORVEL_SHARE_CONTEXT=early) takes its turns beside this build's: what each form costs. With
+// --compare, another build (an older one, say) does, so that a change is measured against what
+// came before in the same run.
 //
 // Usage (on an X server, e.g. tests/support/x-server.sh):
 //   startup_bench [--rounds N] [--cold-rounds N] [--watch MS] [--reference PROGRAM] [--quorvel FOLDER]
-//                 [--quorvel-early FOLDER]
+//                 [--quorvel-early FOLDER] [--compare FOLDER]
 //     --rounds       warm rounds, default 16
 //     --cold-rounds  cold rounds, default 8 (0: none)
 //     --watch        how long each dialog's event loop is pinged, default 2500 ms
 //     --reference    the program to compare with (default the bare dialog)
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 //     --quorvel-early  the program folder of the early share context's build (default: none)
+//     --compare      the program folder of another build to compare with (default: none)
 
 #include "ChildProgram.h"
 #include "IsolatedSession.h"
@@ -246,6 +249,7 @@ struct Options
     std::string reference = BARE_DIALOG_PATH;
     std::string quorvel = QUORVEL_PROGRAM_DIR;
     std::string quorvelEarly;
+    std::string compared;
 };
 
 Options parse(int argc, char **argv)
@@ -264,6 +268,8 @@ Options parse(int argc, char **argv)
             options.quorvel = argv[i + 1];
         else if (!std::strcmp(argv[i], "--quorvel-early"))
             options.quorvelEarly = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--compare"))
+            options.compared = argv[i + 1];
         else
             throw std::runtime_error(std::string("unknown option ") + argv[i]);
     }
@@ -299,6 +305,8 @@ int main(int argc, char **argv)
         if (!options.quorvelEarly.empty())
             programs.push_back(
                 { "Quorvel, early context", options.quorvelEarly, true, {}, {}, {} });
+        if (!options.compared.empty())
+            programs.push_back({ "Quorvel, compared", options.compared, true, {}, {}, {} });
         std::set<std::string> mappedFiles;
         std::printf(
             "start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
