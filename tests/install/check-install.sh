@@ -76,13 +76,18 @@ check "installing again keeps the operator's configuration file" \
 deb=$(ls "$work"/package/quorvel_*.deb)
 check "lintian: no error, no warning" lintian --fail-on error,warning "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-# gSOAP's runtime is named for its version: the one of this release that the build linked. The
-# keyring's and the cipher's libraries are loaded at run time, with the key store library, and
-# are dependencies all the same.
+# gSOAP's runtime is named for its version: the one of this release that the build linked.
 gsoap=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' 'libgsoap-2.*' 2>/dev/null | awk '$1 == "installed" { print $2; exit }')
-for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n \
-               libsecret-1-0 libsodium23 "${gsoap:-libgsoap}"; do
+for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n "${gsoap:-libgsoap}"; do
     check "package depends on $package" grep -q "\b$package\b" <<<"$depends"
+done
+# The keyring's and the cipher's libraries are loaded at run time, with the key store library,
+# and are dependencies all the same: the packages that hold them here, whatever this release
+# names them.
+for library in libsecret-1.so.0 libsodium.so.23; do
+    package=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+    check "package depends on ${package:-the package of $library (none found)}" \
+        grep -q "\b${package:-(none found)}\b" <<<"$depends"
 done
 check "package calls no maintainer script" sh -c "! dpkg-deb --ctrl-tarfile '$deb' | tar -t | grep -qE 'post|pre'"
 check "the system's configuration file is a conffile" \
