@@ -51,7 +51,6 @@ bool BrowserEngineStartup::hasEnded(bool *ok) const
 
 void BrowserEngineStartup::releasePage()
 {
-    m_warmUp.end();
-    delete m_page;
+    m_warmUp.end(m_page);
     m_page = nullptr;
 }

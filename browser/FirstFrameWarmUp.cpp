@@ -2,8 +2,18 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+namespace {
+
+constexpr int kWidth = 97;
+constexpr int kViewHeight = 81;
+constexpr int kLabelHeight = 9;
+constexpr int kTakeDownAfterMs = 1000;
+
+} // namespace
 
 FirstFrameWarmUp::FirstFrameWarmUp(QObject *parent)
     : QObject(parent)
@@ -12,7 +22,8 @@ FirstFrameWarmUp::FirstFrameWarmUp(QObject *parent)
 
 FirstFrameWarmUp::~FirstFrameWarmUp()
 {
-    end();
+    delete m_window;
+    delete m_leaving;
 }
 
 void FirstFrameWarmUp::begin(QWebEnginePage *page)
@@ -30,13 +41,29 @@ void FirstFrameWarmUp::begin(QWebEnginePage *page)
     view->setFocusPolicy(Qt::NoFocus);
     view->setPage(page);
     layout->addWidget(view, 1);
-    layout->addWidget(new QLabel(QStringLiteral("x")));
-    // A few pixels are enough: what is compiled does not depend on the size.
-    m_window->setGeometry(-200, -200, 97, 83);
+    // Widgets drawn beside the engine's, as in the portal's window: the window's contents then
+    // blend over the engine's frame there too.
+    auto *label = new QLabel(QStringLiteral("x"));
+    label->setFixedHeight(kLabelHeight);
+    layout->addWidget(label);
+    // A few pixels do. The driver compiles other code for textures whose sides are powers of
+    // two, which a maximized window's are not: neither are these.
+    m_window->setGeometry(-200, -200, kWidth, kViewHeight + kLabelHeight);
     m_window->show();
 }
 
-void FirstFrameWarmUp::end()
+void FirstFrameWarmUp::end(QWebEnginePage *page)
 {
-    delete m_window;
+    if (!m_window) {
+        delete page;
+        return;
+    }
+    // Taking the window's graphics and the page down costs the user-interface thread some
+    // milliseconds, which the portal's first frame, made just now, is not to wait for: they go
+    // together a while later.
+    m_window->hide();
+    page->setParent(m_window);
+    QTimer::singleShot(kTakeDownAfterMs, m_window.data(), &QObject::deleteLater);
+    m_leaving = m_window;
+    m_window = nullptr;
 }

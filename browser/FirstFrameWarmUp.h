@@ -21,11 +21,12 @@ public:
     explicit FirstFrameWarmUp(QObject *parent = nullptr);
     ~FirstFrameWarmUp() override;
 
-    // Shows page in the off-screen view; page must outlive it or end() be called first.
+    // Shows page in the off-screen view; end() is to be called before the page goes.
     void begin(QWebEnginePage *page);
-    // The view goes, the page stays with its owner.
-    void end();
+    // Ends it: the view leaves the screen and page goes, with the view a little later.
+    void end(QWebEnginePage *page);
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_leaving; // ended, on its way out
 };
