@@ -2,8 +2,9 @@
 # make test  set up, build and run the whole suite: plainly, with ASan + UBSan, and the
 #            thread tests with TSan
 # make bench the benchmarks: the login exchange (proxy against a plain socket client on loopback),
-#            start to login dialog shown (against a bare Qt dialog, warm and cold, with the longest
-#            event-loop stall while it is up), login reply to portal painted
+#            start to login dialog shown (against a bare Qt dialog and one with the login dialog's
+#            widgets, warm and cold, with the longest event-loop stall while it is up), login reply
+#            to portal painted
 #            and peak memory (against Chromium); the last two under Xvfb. Where this build
 #            makes the OpenGL share context late (Qt's private API), a build that has Qt make it
 #            at the start (build-early/) takes its turns in the start-up benchmark too

@@ -11,10 +11,6 @@
 #include <cstdio>
 #include <fstream>
 
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
-#endif
-
 namespace EnginePrefetch {
 
 namespace {
@@ -57,10 +53,13 @@ std::set<std::string> mappedFiles()
 
 void prefetchSince(const std::set<std::string> &before)
 {
+    // Read-ahead only: entering the pages into this process's page tables as well would make
+    // every page of every engine library resident here, most of them never touched (some 60 MiB
+    // more), and the engine starts no sooner for it.
     forEachFileMapping([&before](const Mapping &mapping) {
         if (mapping.readable && !before.count(mapping.file))
             madvise(reinterpret_cast<void *>(mapping.start), mapping.end - mapping.start,
-                    MADV_POPULATE_READ);
+                    MADV_WILLNEED);
     });
     const QDir resources(QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"));
     for (const QString &name :

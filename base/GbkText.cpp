@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
-#include <sodium.h>
 
 #include <QList>
 
@@ -46,7 +45,7 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, size_
     out.append(buffer, static_cast<int>(dst - buffer));
     iconv_close(cd);
     // The text may be a password: no copy stays behind on the stack.
-    sodium_memzero(buffer, sizeof buffer);
+    secureZero(buffer, sizeof buffer);
     return out;
 }
 
@@ -62,7 +61,7 @@ QByteArray fromUnicode(const QString &text)
     const QByteArray gbk = convert("GBK", Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-32LE" : "UTF-32BE",
                                    utf32, sizeof(uint), QByteArray("?"));
     // The text may be a password: its intermediate forms go.
-    sodium_memzero(ucs4.data(), std::size_t(ucs4.size()) * sizeof(uint));
+    secureZero(ucs4.data(), std::size_t(ucs4.size()) * sizeof(uint));
     secureWipe(utf32);
     return gbk;
 }

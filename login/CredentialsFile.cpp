@@ -1,5 +1,6 @@
 #include "CredentialsFile.h"
 
+#include "KeyStoreLibrary.h"
 #include "PasswordProtection.h"
 #include "SecureWipe.h"
 #include "Strings.h"
@@ -112,7 +113,8 @@ std::shared_ptr<KeyStoreJob> OpenRememberedPassword(const QByteArray &sealedPass
         limit,
         [sealedPassword](const UserKeyStore::Call &call) {
             QByteArray clear;
-            PasswordProtection::unprotect(sealedPassword, &clear, call);
+            if (const KeyStoreEntry *keyStore = keyStoreLibrary())
+                keyStore->unprotect(sealedPassword, &clear, call);
             return clear;
         },
         std::move(done));
@@ -160,7 +162,8 @@ void RememberCredentials(const QString &path, bool remember, const QByteArray &a
     KeyStoreJob::start(
         sealLimit,
         [own](const UserKeyStore::Call &call) {
-            const QByteArray sealed = PasswordProtection::protect(*own, call);
+            const KeyStoreEntry *keyStore = keyStoreLibrary();
+            const QByteArray sealed = keyStore ? keyStore->protect(*own, call) : QByteArray();
             secureWipe(*own);
             return sealed;
         },

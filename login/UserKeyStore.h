@@ -2,8 +2,11 @@
 
 #include "UserKey.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Where this user's sealing keys are kept, so that only the same user on the same machine can
@@ -24,15 +27,27 @@ public:
 
     // Any thread; harmless when repeated.
     void cancel();
-    bool isCancelled() const;
+    bool isCancelled() const { return m_cancelled; }
     std::chrono::steady_clock::time_point deadline() const { return m_deadline; }
 
-    struct Platform;
-    Platform &platform() const { return *m_platform; }
+    // The store's own part of the call (what stops its requests), made by the store at its
+    // first use, on the thread that uses it: a call is made before the store's libraries are
+    // loaded, and only the thread that does the work loads them. A call cancelled before is
+    // cancelled at once.
+    class Platform
+    {
+    public:
+        virtual ~Platform() = default;
+        // Any thread; harmless when repeated.
+        virtual void cancel() = 0;
+    };
+    Platform &platform(const std::function<std::unique_ptr<Platform>()> &make) const;
 
 private:
     const std::chrono::steady_clock::time_point m_deadline;
-    std::unique_ptr<Platform> m_platform;
+    std::atomic<bool> m_cancelled { false };
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<Platform> m_platform;
 };
 
 // Every key of this user's that can be had now, the desktop keyring's first. A password sealed

@@ -27,18 +27,21 @@
 // Nothing here waits without a bound: the bus connection, each bus call and each Secret Service
 // request (which may put up a keyring prompt) end by the call's deadline or when it is cancelled.
 
-struct UserKeyStore::Call::Platform
-{
-    Platform() = default;
-    ~Platform() { g_object_unref(cancellable); }
-    // One reference, one unref.
-    Platform(const Platform &) = delete;
-    Platform &operator=(const Platform &) = delete;
-
-    GCancellable *cancellable = g_cancellable_new();
-};
-
 namespace {
+
+class GioCall : public UserKeyStore::Call::Platform
+{
+public:
+    GioCall() = default;
+    ~GioCall() override { g_object_unref(cancellable); }
+    // One reference, one unref.
+    GioCall(const GioCall &) = delete;
+    GioCall &operator=(const GioCall &) = delete;
+
+    void cancel() override { g_cancellable_cancel(cancellable); }
+
+    GCancellable *const cancellable = g_cancellable_new();
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -86,7 +89,8 @@ int boundedMs(const UserKeyStore::Call &call, int limitMs)
 
 GCancellable *cancellableOf(const UserKeyStore::Call &call)
 {
-    return call.platform().cancellable;
+    return static_cast<GioCall &>(call.platform([] { return std::make_unique<GioCall>(); }))
+        .cancellable;
 }
 
 // --- Bounded asynchronous calls ---
@@ -651,24 +655,6 @@ bool findOrCreateInKeyFile(UserKey *key)
 } // namespace
 
 namespace UserKeyStore {
-
-Call::Call(std::chrono::milliseconds limit)
-    : m_deadline(Clock::now() + limit)
-    , m_platform(std::make_unique<Platform>())
-{
-}
-
-Call::~Call() = default;
-
-void Call::cancel()
-{
-    g_cancellable_cancel(m_platform->cancellable);
-}
-
-bool Call::isCancelled() const
-{
-    return g_cancellable_is_cancelled(m_platform->cancellable);
-}
 
 std::vector<UserKey> findKeys(const Call &call)
 {

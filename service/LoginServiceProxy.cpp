@@ -2,6 +2,7 @@
 
 #include "ContentLength.h"
 #include "FaultReport.h"
+#include "SecureWipe.h"
 #include "Settings.h"
 #include "TrustStore.h"
 
@@ -10,7 +11,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -123,7 +123,7 @@ LoginServiceProxy::LoginServiceProxy(const Settings::Source &settings)
 LoginServiceProxy::~LoginServiceProxy()
 {
     // The request went out through the runtime's buffer, the password with it.
-    sodium_memzero(buf, sizeof buf);
+    secureZero(buf, sizeof buf);
     // The base classes tear down the context after our members are gone: hand the runtime its
     // own callbacks back first.
     fposthdr = m_defaultPostHeader;

@@ -117,16 +117,24 @@ try:
         check(bool(name), "every control shown has a name (a %s has none)"
               % control.get_role_name())
 
-    # Where the X server has the window, against what AT-SPI says.
-    window_id = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                str(program.pid)], capture_output=True, text=True).stdout.split()
-    check(bool(window_id), "the dialog's X window")
-    info = subprocess.run(["xwininfo", "-id", window_id[-1]], capture_output=True,
-                          text=True).stdout
-    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-    check((x, y) != (0, 0), "the dialog is centred, not in the corner")
+    # Where the X server has the window, against what AT-SPI says. The program may have other
+    # windows mapped (the engine's warm-up, off the screen): the dialog's is the one of its size.
     extents = dialog.get_extents(Atspi.CoordType.SCREEN)
+    window_ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(program.pid)], capture_output=True, text=True).stdout.split()
+    places = []
+    for window_id in window_ids:
+        info = subprocess.run(["xwininfo", "-id", window_id], capture_output=True,
+                              text=True).stdout
+        size = tuple(int(re.search(r"%s:\s+(\d+)" % key, info).group(1))
+                     for key in ("Width", "Height"))
+        if size == (extents.width, extents.height):
+            places.append(tuple(int(re.search(r"Absolute upper-left %s:\s+(-?\d+)" % axis,
+                                              info).group(1)) for axis in ("X", "Y")))
+    check(len(places) == 1, "one X window of the dialog's size %dx%d: %r"
+          % (extents.width, extents.height, places))
+    x, y = places[0] if places else (0, 0)
+    check((x, y) != (0, 0), "the dialog is centred, not in the corner")
     check((extents.x, extents.y) == (x, y),
           "the dialog's extents (%d,%d) are the X window's (%d,%d)"
           % (extents.x, extents.y, x, y))

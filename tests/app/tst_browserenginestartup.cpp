@@ -67,6 +67,11 @@ void tst_BrowserEngineStartup::beginsAtTheFirstPaintAndOnlyOnce()
     QCOMPARE(finished.first().first().toBool(), true);
     QVERIFY(mapped("libQuorvelBrowser.so"));
     QVERIFY(!engineHelperProcesses().isEmpty());
+    // The engine's start waited for no zygote of helpers without a sandbox.
+    for (const QString &helper : engineHelperProcesses()) {
+        const QByteArray arguments = ProcessTree::commandLine(helper.toLongLong(), 4096);
+        QVERIFY2(!arguments.contains("--no-zygote-sandbox"), arguments.constData());
+    }
 
     // Other windows, and asking for the outcome again and again, change nothing: the outcome
     // is the one start-up's.

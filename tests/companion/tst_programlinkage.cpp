@@ -64,6 +64,8 @@ private slots:
     void dependsOnTheLibraryWithRunPathOfItsOwnFolder();
     void copyElsewhereFindsTheLibraryBesideIt();
     void doesNotStartWithoutTheLibrary();
+    void loadsNothingTheDialogDoesNotDraw_data();
+    void loadsNothingTheDialogDoesNotDraw();
 };
 
 void tst_ProgramLinkage::dependsOnTheLibraryWithRunPathOfItsOwnFolder()
@@ -117,6 +119,28 @@ void tst_ProgramLinkage::doesNotStartWithoutTheLibrary()
     QVERIFY2(lines.constFirst().contains(
                  QStringLiteral("error while loading shared libraries: libPellwardDLL.so")),
              qPrintable(r.err));
+}
+
+void tst_ProgramLinkage::loadsNothingTheDialogDoesNotDraw_data()
+{
+    // The key store's libraries come in with the key store library, when a password is first
+    // sealed or opened.
+    QTest::addColumn<QString>("library");
+    QTest::newRow("keyring") << QStringLiteral("libsecret-1.so");
+    QTest::newRow("keyring's bus") << QStringLiteral("libgio-2.0.so");
+    QTest::newRow("cipher") << QStringLiteral("libsodium.so");
+}
+
+void tst_ProgramLinkage::loadsNothingTheDialogDoesNotDraw()
+{
+    QFETCH(QString, library);
+    QTemporaryDir dir;
+    const QString program = installCopy(dir, true);
+    QVERIFY(!program.isEmpty());
+    const Run r = run(program, {}, { QStringLiteral("LD_TRACE_LOADED_OBJECTS=1") });
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("libPellwardDLL.so")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(library), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramLinkage)

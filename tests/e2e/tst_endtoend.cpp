@@ -118,8 +118,8 @@ void tst_EndToEnd::initTestCase()
     // neither reads nor overwrites the one of the build tree.
     QVERIFY(m_programDir.isValid());
     QVERIFY(QDir(m_programDir.path()).mkpath(QStringLiteral("Res")));
-    for (const char *file :
-         { "Quorvel", "libPellwardDLL.so", "libQuorvelBrowser.so", "Res/LoginBG.bmp", "error" }) {
+    for (const char *file : { "Quorvel", "libPellwardDLL.so", "libQuorvelBrowser.so",
+                              "libQuorvelKeyStore.so", "Res/LoginBG.bmp", "error" }) {
         const QString name = QString::fromLatin1(file);
         QVERIFY2(QFile::copy(binDir + u'/' + name, m_programDir.filePath(name)), file);
     }

@@ -39,6 +39,7 @@ app=$prefix/lib/quorvel
 check "program in lib/quorvel" test -x "$app/Quorvel"
 check "companion library beside it" test -f "$app/libPellwardDLL.so"
 check "browser library beside it" test -f "$app/libQuorvelBrowser.so"
+check "key store library beside it" test -f "$app/libQuorvelKeyStore.so"
 check "program links nothing of the browser engine" \
     sh -c "! readelf -d '$app/Quorvel' | grep -q 'NEEDED.*WebEngine'"
 check "login background in Res/" test -f "$app/Res/LoginBG.bmp"
@@ -80,13 +81,21 @@ gsoap=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' 'libgsoap-2.*' 2>/de
 for package in libqt6webenginewidgets6 libqt6webenginecore6-bin qt6-qpa-plugins fonts-wqy-zenhei qt6-translations-l10n "${gsoap:-libgsoap}"; do
     check "package depends on $package" grep -q "\b$package\b" <<<"$depends"
 done
+# The keyring's and the cipher's libraries are loaded at run time, with the key store library,
+# and are dependencies all the same: the packages that hold them here, whatever this release
+# names them.
+for library in libsecret-1.so.0 libsodium.so.23; do
+    package=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+    check "package depends on ${package:-the package of $library (none found)}" \
+        grep -q "\b${package:-(none found)}\b" <<<"$depends"
+done
 check "package calls no maintainer script" sh -c "! dpkg-deb --ctrl-tarfile '$deb' | tar -t | grep -qE 'post|pre'"
 check "the system's configuration file is a conffile" \
     sh -c "dpkg-deb --ctrl-tarfile '$deb' | tar -xO ./conffiles | grep -qx /etc/quorvel/quorvel.conf"
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/quorvel ./usr/lib/quorvel/Quorvel ./usr/lib/quorvel/libPellwardDLL.so \
-            ./usr/lib/quorvel/libQuorvelBrowser.so ./usr/lib/quorvel/Res/LoginBG.bmp \
-            ./usr/lib/quorvel/Res/LoginBG@2x.bmp ./usr/lib/quorvel/error \
+            ./usr/lib/quorvel/libQuorvelBrowser.so ./usr/lib/quorvel/libQuorvelKeyStore.so \
+            ./usr/lib/quorvel/Res/LoginBG.bmp ./usr/lib/quorvel/Res/LoginBG@2x.bmp ./usr/lib/quorvel/error \
             ./usr/lib/quorvel/installation.ini ./etc/quorvel/quorvel.conf \
             ./usr/share/applications/quorvel.desktop ./usr/share/icons/hicolor/256x256/apps/quorvel.png \
             ./usr/share/man/man1/quorvel.1.gz ./usr/share/metainfo/com.corvantis.quorvel.metainfo.xml \
@@ -121,19 +130,22 @@ hardened() { # file: every check of hardening-check but control-flow protection 
     ! hardening-check "$1" | grep -E '^ ' | grep -v 'Control flow integrity' \
         | grep -vE ': (yes|unknown)|\(ignored\)$'
 }
-for binary in Quorvel libPellwardDLL.so libQuorvelBrowser.so; do
+for binary in Quorvel libPellwardDLL.so libQuorvelBrowser.so libQuorvelKeyStore.so; do
     check "$binary: stripped" eval "! file '$app/$binary' | grep -q 'not stripped'"
     check "$binary: hardening-check passes all but control-flow protection" hardened "$app/$binary"
 done
 check "Quorvel: code built with control-flow protection" starts_with_endbr "$app/Quorvel" _ZN8Document8OnCmdMsgEi
 check "libQuorvelBrowser.so: code built with control-flow protection" starts_with_endbr "$app/libQuorvelBrowser.so" QuorvelBrowserSide
+check "libQuorvelKeyStore.so: code built with control-flow protection" starts_with_endbr "$app/libQuorvelKeyStore.so" QuorvelKeyStore
 check "libPellwardDLL.so: code built with control-flow protection" starts_with_endbr "$app/libPellwardDLL.so" _Z12PellwardSafev
 
-# Exported symbols: the browser library its entry alone; the program what the browser library
+# Exported symbols: the browser and key store libraries their entries alone; the program what the browser library
 # takes from it and what the libraries it links call back or share (the SOAP runtime's generated
 # functions, the C++ library's), nothing of its own besides.
 check "browser library exports its entry alone" \
     sh -c "[ \"\$(nm -D --defined-only '$app/libQuorvelBrowser.so' | awk '{print \$3}')\" = QuorvelBrowserSide ]"
+check "key store library exports its entry alone" \
+    sh -c "[ \"\$(nm -D --defined-only '$app/libQuorvelKeyStore.so' | awk '{print \$3}')\" = QuorvelKeyStore ]"
 wanted=$(
     nm -D --undefined-only "$app/libQuorvelBrowser.so" | awk '{print $2}'
     for library in $(ldd "$app/Quorvel" | awk '/=> \// {print $3}'); do

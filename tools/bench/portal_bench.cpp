@@ -7,11 +7,12 @@
 // left up for a while (the user types), then the account and password are typed into it and
 // Enter is pressed (xdotool). Its figure runs from the moment the login reply was handed to
 // the system to the beacon; Chromium's from the fork that starts it to the beacon. Memory is
-// the highest PSS sum of each program with all its processes, sampled from its start until a
-// second after the beacon. The two alternate, one round after another; every run gets a
+// the highest PSS sum of each program with all its processes, and the highest count of the
+// tree's own resident pages (each physical page once), sampled from its start until a second
+// after the beacon. The two alternate, one round after another; every run gets a
 // throwaway session (home, XDG folders, a private bus, a fresh Chromium profile).
 // Prints every run, the medians and the ratios; the targets are at most 1.0 (time) and 1.2
-// (memory).
+// (memory, by PSS).
 //
 // Usage (on an X server, e.g. tests/support/x-server.sh):
 //   portal_bench [--rounds N] [--dwell MS] [--quorvel FOLDER] [--warm-caches]
@@ -103,7 +104,7 @@ void start(ChildProgram &child, const IsolatedSession &session, const QString &p
 
 struct Figures
 {
-    std::vector<double> total, toPage, pageToPaint, peakMiB;
+    std::vector<double> total, toPage, pageToPaint, peakMiB, ownMiB;
 };
 
 struct Options
@@ -163,7 +164,7 @@ private:
     }
     void record(Figures &figures, const char *name, Clock::time_point from,
                 const std::optional<Clock::time_point> &page, Clock::time_point painted,
-                long long peakKiB, int processes, bool counted);
+                const ProcessTreeMemory::Figures &memory, bool counted);
 
     Options m_options;
     AccountBook m_accounts;
@@ -176,14 +177,15 @@ private:
 
 void Bench::record(Figures &figures, const char *name, Clock::time_point from,
                    const std::optional<Clock::time_point> &page, Clock::time_point painted,
-                   long long peakKiB, int processes, bool counted)
+                   const ProcessTreeMemory::Figures &memory, bool counted)
 {
     const double total = milliseconds(painted - from);
     const double toPage = page ? milliseconds(*page - from) : 0;
-    const double peakMiB = double(peakKiB) / 1024;
+    const double peakMiB = double(memory.pssKiB) / 1024;
+    const double ownMiB = double(memory.ownKiB) / 1024;
     std::printf(
-        "  %-9s %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB in %d processes%s\n",
-        name, total, toPage, total - toPage, peakMiB, processes,
+        "  %-9s %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB PSS, %6.1f MiB own pages, in %d processes%s\n",
+        name, total, toPage, total - toPage, peakMiB, ownMiB, memory.processes,
         counted ? "" : "  [warm-up, not counted]");
     std::fflush(stdout);
     if (!counted)
@@ -192,6 +194,7 @@ void Bench::record(Figures &figures, const char *name, Clock::time_point from,
     figures.toPage.push_back(toPage);
     figures.pageToPaint.push_back(total - toPage);
     figures.peakMiB.push_back(peakMiB);
+    figures.ownMiB.push_back(ownMiB);
 }
 
 bool Bench::runQuorvel(bool counted)
@@ -253,11 +256,9 @@ bool Bench::runQuorvel(bool counted)
         return false;
     }
     std::this_thread::sleep_for(kSettle);
-    int processes = 0;
-    const long long peak = memory.stop(&processes);
+    const ProcessTreeMemory::Figures peak = memory.stop();
     quorvel.stop();
-    record(m_quorvel, "Quorvel", *replied, m_stage.pageRequested(), *painted, peak, processes,
-           counted);
+    record(m_quorvel, "Quorvel", *replied, m_stage.pageRequested(), *painted, peak, counted);
     return true;
 }
 
@@ -295,11 +296,10 @@ bool Bench::runChromium(bool counted)
         return false;
     }
     std::this_thread::sleep_for(kSettle);
-    int processes = 0;
-    const long long peak = memory.stop(&processes);
+    const ProcessTreeMemory::Figures peak = memory.stop();
     chromium.stop();
     record(m_chromium, "Chromium", chromium.started(), m_stage.pageRequested(), *painted, peak,
-           processes, counted);
+           counted);
     return true;
 }
 
@@ -307,17 +307,22 @@ void Bench::report() const
 {
     const double quorvel = median(m_quorvel.total), chromium = median(m_chromium.total);
     const double quorvelPeak = median(m_quorvel.peakMiB), chromiumPeak = median(m_chromium.peakMiB);
-    std::printf("medians, Quorvel from the login reply, Chromium from its start:\n");
     std::printf(
-        "  Quorvel  %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n",
-        quorvel, median(m_quorvel.toPage), median(m_quorvel.pageToPaint), quorvelPeak);
-    std::printf(
-        "  Chromium %7.1f ms to the paint (%6.1f to the page request, %6.1f from it)  peak %6.1f MiB\n",
-        chromium, median(m_chromium.toPage), median(m_chromium.pageToPaint), chromiumPeak);
+        "medians (smallest-largest), Quorvel from the login reply, Chromium from its start:\n");
+    for (const auto &[name, figures] :
+         { std::pair { "Quorvel ", &m_quorvel }, std::pair { "Chromium", &m_chromium } }) {
+        std::printf("  %s %7.1f ms (%.1f-%.1f) to the paint (%6.1f to the page request, %6.1f "
+                    "from it)  peak %6.1f MiB PSS (%.1f-%.1f), %6.1f MiB own pages (%.1f-%.1f)\n",
+                    name, median(figures->total), smallest(figures->total), largest(figures->total),
+                    median(figures->toPage), median(figures->pageToPaint), median(figures->peakMiB),
+                    smallest(figures->peakMiB), largest(figures->peakMiB), median(figures->ownMiB),
+                    smallest(figures->ownMiB), largest(figures->ownMiB));
+    }
     std::printf("ratio, login reply to portal painted: %.2f (target at most 1.00)\n",
                 quorvel / chromium);
-    std::printf("ratio, peak memory with the portal:   %.2f (target at most 1.20)\n",
-                quorvelPeak / chromiumPeak);
+    std::printf("ratio, peak memory with the portal:   %.2f by PSS (target at most 1.20), %.2f by "
+                "own pages\n",
+                quorvelPeak / chromiumPeak, median(m_quorvel.ownMiB) / median(m_chromium.ownMiB));
 }
 
 Options parse(int argc, char **argv)

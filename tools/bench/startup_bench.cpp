@@ -1,5 +1,7 @@
-// Start to login dialog shown: build/bin/Quorvel against a bare Qt Widgets program that shows
-// an empty dialog (bare_dialog). All are started the same way (fork and exec from here, each in
+// Start to login dialog shown: build/bin/Quorvel against two references, a bare Qt Widgets
+// program that shows an empty dialog (bare_dialog), and one that shows the login dialog's look
+// and nothing else (same_widgets_dialog: the same widgets, texts and images, which cost any
+// program showing them; the fair floor). All are started the same way (fork and exec from here, each in
 // a fresh throwaway session) and seen from outside on the X display: the time from the fork to
 // the first paint of the program's first top-level window (and, for reference, to its map).
 // A third program, the bare dialog loading the browser engine's libraries as Quorvel does but
@@ -15,26 +17,33 @@
 // While each dialog is up, its event loop is pinged (_NET_WM_PING, answered by the program's
 // user-interface thread) back to back for a while: the longest answer is the longest stall, for
 // the whole time and for the time from 300 ms after the first paint on (Quorvel brings up the
-// browser engine in the background then). Prints every run, the medians, the ratios of Quorvel
-// to the bare dialog (target at most 1.5, warm and cold) and the stalls (targets: at most 100 ms
-// while the dialog is up, none over 20 ms from 300 ms after the first paint).
+// browser engine in the background then). Meanwhile the program's processes are watched for the
+// engine's first page process (Quorvel's engine start loads an empty page): when the engine
+// is up. Prints every run, the medians, the ratios of Quorvel to the bare dialog (target at
+// most 1.5, warm and cold) and to the same-widgets dialog (target at most 1.03), and the stalls
+// (targets: at most 100 ms while the dialog is up, none over 20 ms from 300 ms after the first
+// paint).
 //
 // With --quorvel-early, a build of Quorvel whose OpenGL share context Qt makes at the start
-// (QUORVEL_SHARE_CONTEXT=early) takes its turns beside this build's: what each form costs.
+// (QUORVEL_SHARE_CONTEXT=early) takes its turns beside this build's: what each form costs. With
+// --compare, another build (an older one, say) does, so that a change is measured against what
+// came before in the same run.
 //
 // Usage (on an X server, e.g. tests/support/x-server.sh):
 //   startup_bench [--rounds N] [--cold-rounds N] [--watch MS] [--reference PROGRAM] [--quorvel FOLDER]
-//                 [--quorvel-early FOLDER]
+//                 [--quorvel-early FOLDER] [--compare FOLDER]
 //     --rounds       warm rounds, default 16
 //     --cold-rounds  cold rounds, default 8 (0: none)
 //     --watch        how long each dialog's event loop is pinged, default 2500 ms
 //     --reference    the program to compare with (default the bare dialog)
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 //     --quorvel-early  the program folder of the early share context's build (default: none)
+//     --compare      the program folder of another build to compare with (default: none)
 
 #include "ChildProgram.h"
 #include "IsolatedSession.h"
 #include "PageCache.h"
+#include "ProcessTree.h"
 #include "Statistics.h"
 #include "XClient.h"
 
@@ -46,7 +55,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -64,7 +75,7 @@ double milliseconds(Clock::duration d)
 
 struct Samples
 {
-    std::vector<double> mapped, painted, stall, lateStall;
+    std::vector<double> mapped, painted, stall, lateStall, engineUp;
 };
 
 struct Program
@@ -72,7 +83,47 @@ struct Program
     const char *name;
     std::string path; // the program, or the folder to copy when copyFolder
     bool copyFolder; // Quorvel runs from a copy of its folder, with the session's own files
+    QStringList arguments;
     Samples warm, cold;
+};
+
+// Watches a started program, from another thread, for its first process that is a page
+// process of the browser engine; stops at the first one, or when asked.
+class EngineWatch
+{
+public:
+    explicit EngineWatch(qint64 pid)
+        : m_thread([this, pid] { run(pid); })
+    {
+    }
+    ~EngineWatch() { stop(); }
+
+    // When the page process was first seen, if it was.
+    std::optional<Clock::time_point> stop()
+    {
+        m_stopping = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_seen;
+    }
+
+private:
+    void run(qint64 pid)
+    {
+        while (!m_stopping) {
+            for (const qint64 process : ProcessTree::descendants(pid)) {
+                if (ProcessTree::commandLine(process, 4096).contains("--type=renderer")) {
+                    m_seen = Clock::now();
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::atomic<bool> m_stopping { false };
+    std::optional<Clock::time_point> m_seen; // the watching thread's until it has ended
+    std::thread m_thread;
 };
 
 struct Run
@@ -121,14 +172,16 @@ bool runOnce(XClient &watch, Program &program, const Run &run)
 
     watch.discard();
     ChildProgram child;
-    if (!session.start(child, executable, {}, QFileInfo(executable).path(),
+    if (!session.start(child, executable, program.arguments, QFileInfo(executable).path(),
                        QStringLiteral("program.log"), &error))
         throw std::runtime_error(error.toStdString());
+    EngineWatch engine(child.pid());
     const std::optional<XClient::Shown> shown =
         watch.waitForPaintedTopLevel(child.started() + std::chrono::seconds(60));
     std::pair<double, double> stalls;
     if (shown)
         stalls = watchStalls(watch, *shown, run.watchMs);
+    const std::optional<Clock::time_point> engineUp = engine.stop();
     const bool alive = child.isRunning();
     if (alive && !run.cold) {
         // Quorvel's folder is a fresh copy each time: its own files are those of this run.
@@ -143,10 +196,14 @@ bool runOnce(XClient &watch, Program &program, const Run &run)
     }
     const double mapped = milliseconds(shown->mapped - child.started());
     const double painted = milliseconds(shown->painted - child.started());
+    const std::string engineText = engineUp
+        ? "  engine up " + std::to_string(int(milliseconds(*engineUp - child.started()))) + " ms"
+        : std::string();
     std::printf(
-        "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s\n",
+        "  %-22s mapped %7.1f ms  painted %7.1f ms  stall %6.1f ms, after 300 ms %6.1f ms  (%dx%d)%s%s\n",
         program.name, mapped, painted, stalls.first, stalls.second, shown->geometry.width(),
-        shown->geometry.height(), run.counted ? "" : "  [warm-up, not counted]");
+        shown->geometry.height(), engineText.c_str(),
+        run.counted ? "" : "  [warm-up, not counted]");
     if (run.cold && residency.pages)
         std::printf("  %-22s (%.1f%% of the mapped files' pages still cached after the drop)\n", "",
                     100.0 * double(residency.resident) / double(residency.pages));
@@ -157,18 +214,10 @@ bool runOnce(XClient &watch, Program &program, const Run &run)
         samples.painted.push_back(painted);
         samples.stall.push_back(stalls.first);
         samples.lateStall.push_back(stalls.second);
+        if (engineUp)
+            samples.engineUp.push_back(milliseconds(*engineUp - child.started()));
     }
     return true;
-}
-
-double largest(const std::vector<double> &samples)
-{
-    return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
-}
-
-double smallest(const std::vector<double> &samples)
-{
-    return samples.empty() ? 0 : *std::min_element(samples.begin(), samples.end());
 }
 
 void report(const char *variant, const std::vector<Program> &programs)
@@ -181,6 +230,9 @@ void report(const char *variant, const std::vector<Program> &programs)
             "(worst %.1f)\n",
             program.name, median(s.painted), smallest(s.painted), largest(s.painted),
             median(s.stall), largest(s.stall), median(s.lateStall), largest(s.lateStall));
+        if (!s.engineUp.empty())
+            std::printf("  %-22s engine up (its first page process) %7.1f ms (%.1f-%.1f)\n", "",
+                        median(s.engineUp), smallest(s.engineUp), largest(s.engineUp));
     }
 }
 
@@ -197,6 +249,7 @@ struct Options
     std::string reference = BARE_DIALOG_PATH;
     std::string quorvel = QUORVEL_PROGRAM_DIR;
     std::string quorvelEarly;
+    std::string compared;
 };
 
 Options parse(int argc, char **argv)
@@ -215,6 +268,8 @@ Options parse(int argc, char **argv)
             options.quorvel = argv[i + 1];
         else if (!std::strcmp(argv[i], "--quorvel-early"))
             options.quorvelEarly = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--compare"))
+            options.compared = argv[i + 1];
         else
             throw std::runtime_error(std::string("unknown option ") + argv[i]);
     }
@@ -234,13 +289,24 @@ int main(int argc, char **argv)
         if (!watch.isConnected() || !watch.watch())
             throw std::runtime_error("no X display with the Damage extension: run under Xvfb "
                                      "(tests/support/x-server.sh)");
+        // The references first, then the Quorvel builds.
         std::vector<Program> programs {
-            { "reference", options.reference, false, {}, {} },
-            { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {} },
-            { "Quorvel", options.quorvel, true, {}, {} }
+            { "reference", options.reference, false, {}, {}, {} },
+            { "bare dialog + engine", BARE_DIALOG_ENGINE_PATH, false, {}, {}, {} },
+            { "same-widgets dialog",
+              SAME_WIDGETS_DIALOG_PATH,
+              false,
+              { QString::fromStdString(options.quorvel) + QStringLiteral("/Res/LoginBG.bmp") },
+              {},
+              {} },
+            { "Quorvel", options.quorvel, true, {}, {}, {} }
         };
+        constexpr size_t kSameWidgets = 2, kFirstQuorvel = 3;
         if (!options.quorvelEarly.empty())
-            programs.push_back({ "Quorvel, early context", options.quorvelEarly, true, {}, {} });
+            programs.push_back(
+                { "Quorvel, early context", options.quorvelEarly, true, {}, {}, {} });
+        if (!options.compared.empty())
+            programs.push_back({ "Quorvel, compared", options.compared, true, {}, {}, {} });
         std::set<std::string> mappedFiles;
         std::printf(
             "start to login dialog shown: %d warm rounds (the first not counted), %d cold; reference %s\n",
@@ -266,13 +332,18 @@ int main(int argc, char **argv)
         std::printf("ratio, bare dialog + engine to reference: warm %.2f, cold %.2f\n",
                     ratio(programs[1].warm.painted, programs[0].warm.painted),
                     ratio(programs[1].cold.painted, programs[0].cold.painted));
-        for (size_t i = 2; i < programs.size(); ++i) {
+        for (size_t i = kFirstQuorvel; i < programs.size(); ++i) {
             const Program &quorvel = programs[i];
+            const Program &sameWidgets = programs[kSameWidgets];
             std::printf(
                 "ratio, %s to reference (first paint): warm %.2f, cold %.2f (target at most "
                 "1.50)\n",
                 quorvel.name, ratio(quorvel.warm.painted, programs[0].warm.painted),
                 ratio(quorvel.cold.painted, programs[0].cold.painted));
+            std::printf("ratio, %s to the same-widgets dialog (first paint): warm %.2f, cold %.2f "
+                        "(target at most 1.03)\n",
+                        quorvel.name, ratio(quorvel.warm.painted, sameWidgets.warm.painted),
+                        ratio(quorvel.cold.painted, sameWidgets.cold.painted));
             std::printf("%s: longest stall while the dialog is up: %.1f ms warm, %.1f ms cold "
                         "(target at most 100); from 300 ms after the first paint: %.1f ms warm, "
                         "%.1f ms cold (target at most 20)\n",

@@ -1,0 +1,10 @@
+#include "KeyStoreEntry.h"
+
+#include "PasswordProtection.h"
+
+const KeyStoreEntry *QuorvelKeyStore()
+{
+    static const KeyStoreEntry entry { &PasswordProtection::protect,
+                                       &PasswordProtection::unprotect };
+    return &entry;
+}
