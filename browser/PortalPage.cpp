@@ -94,8 +94,7 @@ bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         QTimer::singleShot(0, this, [this, url] { askAboutExternalLink(url); });
         return false;
     }
-    if (type == NavigationTypeBackForward && isMainFrame && !m_errorPage.isEmpty()
-        && this->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == m_errorPage
+    if (type == NavigationTypeBackForward && isMainFrame && isErrorPage()
         && m_failed.contains(url.adjusted(QUrl::RemoveFragment))) {
         // Back from the error page would only load the failed address again, and fail again.
         QList<QUrl> entries;
@@ -149,6 +148,10 @@ void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 
 void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
 {
+    // The error page opens nothing: a popup whose load fails shows it too, and each would open
+    // the next.
+    if (isErrorPage())
+        return;
     auto *popup = new PortalPopupWindow(profile(), window());
     popup->openRequest(request);
 }
@@ -239,6 +242,12 @@ void PortalPage::askAboutPermission(const PermissionRequest &request)
                 shared->setPermission(request.origin(), request.type(), allow);
             request.answer(earlier.value_or(allow));
         });
+}
+
+bool PortalPage::isErrorPage() const
+{
+    return !m_errorPage.isEmpty()
+        && url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == m_errorPage;
 }
 
 QWidget *PortalPage::window() const

@@ -34,6 +34,7 @@ private slots:
 
 private:
     QWidget *window() const;
+    bool isErrorPage() const;
     // The one place where a certificate problem is settled without asking.
     bool isAlreadyTrusted(const QWebEngineCertificateError &error) const;
     void askAboutCertificate(QWebEngineCertificateError error);

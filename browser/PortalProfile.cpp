@@ -3,6 +3,7 @@
 #include "DownloadManager.h"
 #include "NotificationPopup.h"
 
+#include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -15,8 +16,12 @@ PortalProfile *PortalProfile::of(QWebEngineProfile *profile)
 
 PortalProfile::PortalProfile(QWebEngineProfile *profile)
     : QObject(profile)
+    , m_programFolder(QCoreApplication::applicationDirPath())
 {
     QWebEngineSettings *settings = profile->settings();
+    // The only local page is the error page, which needs no other file and nothing remote.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     // PDF documents open in the engine's own viewer, which is a plug-in.
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);

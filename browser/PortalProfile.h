@@ -30,6 +30,11 @@ public:
     }
     void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
 
+    // The program's own folder, where the views find the error page; the running program's
+    // folder until the program names its own.
+    const QString &programFolder() const { return m_programFolder; }
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
     // Where the pages look settings up; without files until the program hands its own over.
     const Settings::Source &settings() const { return m_settings; }
     void setSettings(const Settings::Source &settings) { m_settings = settings; }
@@ -45,4 +50,5 @@ private:
     QSet<QString> m_certificateExceptions;
     QHash<QString, bool> m_permissions;
     Settings::Source m_settings;
+    QString m_programFolder;
 };

@@ -5,6 +5,7 @@
 #include "NavigationError.h"
 #include "OwnedMessageBox.h"
 #include "PortalPage.h"
+#include "PortalProfile.h"
 #include "SignInDlg.h"
 #include "Strings.h"
 #include "ZoomSteps.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPrintDialog>
@@ -44,8 +44,10 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
     , m_wndProgress(new QProgressBar(this))
 {
     std::memset(m_szErrorPage, 0, sizeof m_szErrorPage);
-    composeFullPath(QFile::encodeName(QDir::currentPath()).constData(), Strings::ErrorPageRelative,
-                    m_szErrorPage, sizeof m_szErrorPage);
+    // The program's folder, never the one it was started from: any file named "error" there
+    // would run as the program's own page.
+    composeFullPath(QFile::encodeName(PortalProfile::of(profile)->programFolder()).constData(),
+                    Strings::ErrorPageRelative, m_szErrorPage, sizeof m_szErrorPage);
     setPage(new PortalPage(profile, errorPageUrl(), this));
     m_wndFindBar = new FindBar(page(), this);
 

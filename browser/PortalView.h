@@ -15,7 +15,7 @@ class QWebEngineProfile;
 
 // The browser view of the main frame and of every popup window, on a PortalPage. A failed
 // navigation, or a page process that ended abnormally, sends the whole view to the local error
-// page "./error", resolved against the current directory when the view is created; when no path
+// page "./error", resolved against the program's folder when the view is created; when no path
 // for it could be formed, the program ends after a message (the application's event loop is
 // asked to end). Besides: sign-in prompts, printing, full screen, load progress along the top
 // edge, find in page and zoom, and the keys a browser has for them (F5, Alt+Left / Alt+Right,
@@ -73,7 +73,7 @@ private:
     void placeOverlays();
 
     // 256 bytes, as every path buffer here (the program folder's too), and deliberately not
-    // 128: a working folder whose path is longer than that still has its error page.
+    // 128: a program folder whose path is longer than that still has its error page.
     char m_szErrorPage[256];
     // The address whose sign-in the user cancelled: its refusal is the site's page to show.
     QUrl m_signInRefused;

@@ -110,8 +110,11 @@ void tst_MainFrame::initTestCase()
 {
     QVERIFY(m_session.isValid());
     m_session.enter();
-    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        home(QStringLiteral("error"))));
+    // Started from a folder with an "error" of its own, which is not the program's.
+    QFile hostile(home(QStringLiteral("error")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write("<title>hostile</title>");
+    hostile.close();
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
@@ -142,8 +145,9 @@ void tst_MainFrame::afterStartUp()
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"),
                              20000);
-    QCOMPARE(view()->errorPageUrl(),
-             QUrl::fromLocalFile(QDir(home()).absoluteFilePath(QStringLiteral("error"))));
+    QCOMPARE(
+        view()->errorPageUrl(),
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/error")));
 }
 
 void tst_MainFrame::structure()

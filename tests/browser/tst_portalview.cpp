@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 #include "NotificationPopup.h"
 #include "PortalPopupWindow.h"
+#include "PortalProfile.h"
 #include "PortalView.h"
 #include "SignInDlg.h"
 #include "Strings.h"
@@ -141,6 +142,7 @@ class tst_PortalView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void errorPageIsTheProgramsOwn();
     void popupWindows();
     void externalLinks_data();
     void externalLinks();
@@ -181,8 +183,13 @@ void tst_PortalView::initTestCase()
     // The user's download folder is $HOME/Downloads when the desktop names none.
     m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
-    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        home(QStringLiteral("error"))));
+    PortalProfile::of(QWebEngineProfile::defaultProfile())
+        ->setProgramFolder(qEnvironmentVariable("QUORVEL_BIN_DIR"));
+    // Started from a folder whose "error" would read local files and open windows.
+    QFile hostile(home(QStringLiteral("error")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write("<title>hostile</title><script>window.open('/page/opened');</script>");
+    hostile.close();
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
     QNetworkProxy::setApplicationProxy(QNetworkProxy(
@@ -192,6 +199,33 @@ void tst_PortalView::initTestCase()
 void tst_PortalView::cleanupTestCase()
 {
     QDir::setCurrent(m_previousDirectory);
+}
+
+// A failed load shows the program's error page, not the file of that name in the folder the
+// program was started from, and that page reads no local file.
+void tst_PortalView::errorPageIsTheProgramsOwn()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    view.load(TestHttpServer::refusedUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QCOMPARE(
+        view.url(),
+        QUrl::fromLocalFile(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error")));
+
+    QFile local(home(QStringLiteral("local.txt")));
+    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("local secret") > 0);
+    local.close();
+    QVariant read;
+    view.page()->runJavaScript(
+        QStringLiteral("(() => { const request = new XMLHttpRequest();"
+                       "  try { request.open('GET', '%1', false); request.send(); }"
+                       "  catch (e) { return 'refused'; }"
+                       "  return request.responseText || 'refused'; })()")
+            .arg(QUrl::fromLocalFile(local.fileName()).toString()),
+        [&read](const QVariant &result) { read = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(read.isValid(), 20000);
+    QCOMPARE(read.toString(), QStringLiteral("refused"));
 }
 
 // A link to a new window and window.open both open popup windows on the same session; the
