@@ -176,7 +176,8 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
             QFile::decodeName(PortalProfile::of(profile())->settings().caFile().value)))
         return true;
     return error.isOverridable()
-        && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
+        && PortalProfile::of(profile())->isCertificateExceptionFor(
+            error.url(), error.certificateChain().value(0));
 }
 
 void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
@@ -187,9 +188,10 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
         text += fixedText(Strings::CertificateContinueNote);
     ask(window(), QMessageBox::Warning, text,
         error.isOverridable() ? Strings::CertificateContinue : nullptr, Strings::CertificateBack,
-        this, [this, error, host](bool proceed) mutable {
+        this, [this, error](bool proceed) mutable {
             if (proceed) {
-                PortalProfile::of(profile())->addCertificateException(host);
+                PortalProfile::of(profile())->addCertificateException(
+                    error.url(), error.certificateChain().value(0));
                 error.acceptCertificate();
             } else {
                 error.rejectCertificate();

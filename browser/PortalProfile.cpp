@@ -2,6 +2,7 @@
 
 #include "DownloadManager.h"
 #include "NotificationPopup.h"
+#include "SiteOrigin.h"
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>
@@ -44,6 +45,12 @@ std::optional<bool> PortalProfile::permission(const QUrl &origin,
 void PortalProfile::setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted)
 {
     m_permissions.insert(permissionKey(origin, type), granted);
+}
+
+QString PortalProfile::certificateExceptionKey(const QUrl &url, const QSslCertificate &certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex())
+        + QLatin1Char(' ') + siteOrigin(url);
 }
 
 QString PortalProfile::permissionKey(const QUrl &origin, PermissionRequest::Type type)

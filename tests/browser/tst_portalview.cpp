@@ -494,9 +494,9 @@ QSslConfiguration tst_PortalView::selfSigned(const QString &stem) const
 }
 
 // A self-signed certificate: the warning names the host and is refused by default (the error
-// page); "continue" shows the page, and the host is trusted from then on for the run without
-// asking again, also with a certificate the engine has not seen yet (which the engine alone
-// would ask about again): another server of the same host.
+// page); "continue" shows the page, and that certificate on that origin is trusted from then on
+// for the run without asking again. Another certificate, on another port or on the same one,
+// is asked about again.
 void tst_PortalView::certificateError()
 {
     const QSslConfiguration tls = selfSigned(QStringLiteral("first"));
@@ -504,7 +504,7 @@ void tst_PortalView::certificateError()
     QVERIFY(!tls.localCertificate().isNull() && !otherTls.localCertificate().isNull());
     QVERIFY(tls.localCertificate() != otherTls.localCertificate());
     TestHttpServer server(tls);
-    TestHttpServer sameHost(otherTls);
+    TestHttpServer otherPort(otherTls);
 
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
@@ -519,11 +519,15 @@ void tst_PortalView::certificateError()
             },
             50, ModalAnswerer<QMessageBox>::FirstOnly);
     };
+    const auto refused = [&](const QUrl &url) {
+        view.load(url);
+        return QTest::qWaitFor([&] { return view.url() == view.errorPageUrl(); }, 20000)
+            && QTest::qWaitFor([&] { return view.title() == QStringLiteral("页面无法打开"); },
+                               20000);
+    };
 
     answer(QStringLiteral("返回（推荐）"));
-    view.load(server.url(QStringLiteral("/page/secure")));
-    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QVERIFY(refused(server.url(QStringLiteral("/page/secure"))));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(QLatin1String("127.0.0.1")), qPrintable(warnings.first()));
     QVERIFY(!server.requests().contains("/page/secure"));
@@ -537,10 +541,18 @@ void tst_PortalView::certificateError()
     QCOMPARE(view.title(), QStringLiteral("again"));
     QCOMPARE(warnings.size(), 2);
 
-    answer(QStringLiteral("返回（推荐）")); // should a warning come all the same
-    QVERIFY(load(view, sameHost.url(QStringLiteral("/page/other"))));
-    QCOMPARE(view.title(), QStringLiteral("other"));
-    QCOMPARE(warnings.size(), 2);
+    answer(QStringLiteral("返回（推荐）"));
+    QVERIFY(refused(otherPort.url(QStringLiteral("/page/other"))));
+    QCOMPARE(warnings.size(), 3);
+    QVERIFY(!otherPort.requests().contains("/page/other"));
+
+    QVERIFY(load(view, server.url(QStringLiteral("/page/still"))));
+    QCOMPARE(warnings.size(), 3);
+    server.setTlsConfiguration(otherTls);
+    answer(QStringLiteral("返回（推荐）"));
+    QVERIFY(refused(server.url(QStringLiteral("/page/replaced"))));
+    QCOMPARE(warnings.size(), 4);
+    QVERIFY(!server.requests().contains("/page/replaced"));
 }
 
 // A page's request for a permission is put to the user, naming the site; the answer reaches the
