@@ -20,6 +20,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -152,6 +153,13 @@ void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
     // the next.
     if (isErrorPage())
         return;
+    if (openPopups() >= kMaxPopups) {
+        if (!m_bPopupsLimitedSaid) {
+            m_bPopupsLimitedSaid = true;
+            emit noticeRequested(fixedText(Strings::PopupsLimited));
+        }
+        return;
+    }
     auto *popup = new PortalPopupWindow(profile(), window());
     popup->openRequest(request);
 }
@@ -244,6 +252,19 @@ void PortalPage::askAboutPermission(const PermissionRequest &request)
                 shared->setPermission(request.origin(), request.type(), allow);
             request.answer(earlier.value_or(allow));
         });
+}
+
+int PortalPage::openPopups() const
+{
+    QWidget *portalWindow = window();
+    while (qobject_cast<PortalPopupWindow *>(portalWindow) && portalWindow->parentWidget())
+        portalWindow = portalWindow->parentWidget()->window();
+    if (!portalWindow)
+        return 0;
+    const QList<PortalPopupWindow *> popups = portalWindow->findChildren<PortalPopupWindow *>();
+    // A closed one is hidden at once and deleted a little later.
+    return int(std::count_if(popups.cbegin(), popups.cend(),
+                             [](const PortalPopupWindow *popup) { return popup->isVisible(); }));
 }
 
 bool PortalPage::isErrorPage() const

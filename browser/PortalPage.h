@@ -19,10 +19,17 @@ class PortalPage : public QWebEnginePage
     Q_OBJECT
 
 public:
+    // Popup windows open at once per portal window (the main one with all it opened).
+    static constexpr int kMaxPopups = 20;
+
     // errorPage: the view's local error page, empty when it has none.
     PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent);
 
     void triggerAction(WebAction action, bool checked = false) override;
+
+signals:
+    // A short word for the user over the page (a refusal the page caused).
+    void noticeRequested(const QString &text);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -35,6 +42,7 @@ private slots:
 private:
     QWidget *window() const;
     bool isErrorPage() const;
+    int openPopups() const;
     // The one place where a certificate problem is settled without asking.
     bool isAlreadyTrusted(const QWebEngineCertificateError &error) const;
     void askAboutCertificate(QWebEngineCertificateError error);
@@ -47,4 +55,5 @@ private:
     QSet<QUrl> m_failed;
     FormPostTracker *m_pFormPosts;
     bool m_bAskingToResend = false;
+    bool m_bPopupsLimitedSaid = false;
 };

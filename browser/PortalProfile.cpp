@@ -23,6 +23,8 @@ PortalProfile::PortalProfile(QWebEngineProfile *profile)
     // The only local page is the error page, which needs no other file and nothing remote.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // New windows come from the user's clicks only (the engine's own popup blocking).
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // PDF documents open in the engine's own viewer, which is a plug-in.
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);

@@ -4,6 +4,7 @@
 #include "FindBar.h"
 #include "NavigationError.h"
 #include "OwnedMessageBox.h"
+#include "PageNotice.h"
 #include "PortalPage.h"
 #include "PortalProfile.h"
 #include "SignInDlg.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+// How long a notice over the page stays.
+constexpr int kNoticeMs = 4000;
+
 bool isSignInRefusal(const QWebEngineLoadingInfo &info)
 {
     return info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
@@ -50,6 +54,7 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
                     Strings::ErrorPageRelative, m_szErrorPage, sizeof m_szErrorPage);
     setPage(new PortalPage(profile, errorPageUrl(), this));
     m_wndFindBar = new FindBar(page(), this);
+    m_wndNotice = new PageNotice(this);
 
     m_wndProgress->setObjectName(QStringLiteral("loadProgress"));
     m_wndProgress->setTextVisible(false);
@@ -64,6 +69,8 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
     connect(page(), &QWebEnginePage::loadingChanged, this, &PortalView::OnNavigateError,
             Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::linkHovered, this, &PortalView::OnStatusTextChange);
+    connect(static_cast<PortalPage *>(page()), &PortalPage::noticeRequested, this,
+            [this](const QString &text) { m_wndNotice->showText(text, kNoticeMs); });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             &PortalView::onRenderProcessTerminated, Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::authenticationRequired, this,
@@ -292,7 +299,8 @@ bool PortalView::event(QEvent *event)
     // not the view.
     if (event->type() == QEvent::ChildPolished) {
         auto *child = static_cast<QChildEvent *>(event)->child();
-        if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar) {
+        if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar
+            && child != m_wndNotice) {
             child->installEventFilter(this);
             QTimer::singleShot(0, this, &PortalView::placeOverlays);
         }
@@ -344,6 +352,9 @@ void PortalView::resizeEvent(QResizeEvent *event)
 
 void PortalView::placeOverlays()
 {
+    m_wndNotice->place();
+    if (m_wndNotice->isVisible())
+        m_wndNotice->raise();
     m_wndProgress->setGeometry(0, 0, width(), m_wndProgress->height());
     m_wndProgress->raise();
     if (m_wndFindBar->isVisible()) {

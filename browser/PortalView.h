@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 class FindBar;
+class PageNotice;
 class QAction;
 class QAuthenticator;
 class QKeyEvent;
@@ -79,6 +80,7 @@ private:
     QUrl m_signInRefused;
     QProgressBar *m_wndProgress;
     FindBar *m_wndFindBar;
+    PageNotice *m_wndNotice;
     QAction *m_actExitFullScreen = nullptr;
     QPrinter *m_pPrinter = nullptr;
     bool m_bEnding = false; // the message before the end is up

@@ -3,6 +3,7 @@
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "NotificationPopup.h"
+#include "PortalPage.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
 #include "PortalView.h"
@@ -114,6 +115,15 @@ void wheel(QWidget *surface, int steps, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(surface, &event);
 }
 
+// A page of site whose top 200 pixels are a link that runs script when clicked; the link's
+// address is site's "#go".
+QString clickToRun(const QString &script)
+{
+    return QStringLiteral("<a href=\"#go\" onclick=\"%1; return false\""
+                          " style=\"display:block;height:200px\">go</a>")
+        .arg(script);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -144,6 +154,7 @@ private slots:
     void cleanupTestCase();
     void errorPageIsTheProgramsOwn();
     void popupWindows();
+    void popupsNeedAClickAndAreLimited();
     void externalLinks_data();
     void externalLinks();
     void download();
@@ -250,7 +261,10 @@ void tst_PortalView::popupWindows()
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
 
     view.page()->runJavaScript(
-        QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"));
+        QStringLiteral("document.body.insertAdjacentHTML('afterbegin', `%1`)")
+            .arg(clickToRun(
+                QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"))));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/opener#go"))));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 2, 20000);
     QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
@@ -265,6 +279,45 @@ void tst_PortalView::popupWindows()
     QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
     QVERIFY(help);
     delete help;
+}
+
+// Without a click a page opens no window; with clicks, at most twenty at once, and the first
+// refusal beyond them is said once over the page. A closed one makes room for the next.
+void tst_PortalView::popupsNeedAClickAndAreLimited()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view,
+                     QStringLiteral("<script>for (let i = 0; i < 5; ++i) window.open('/page/"
+                                    "unasked');</script>")
+                         + clickToRun(QStringLiteral("window.open('/page/asked')")),
+                     m_server.url(QStringLiteral("/"))));
+    QTest::qWait(1500);
+    QCOMPARE(popups().size(), 0);
+    QVERIFY(!m_server.requests().contains("/page/unasked"));
+
+    auto *notice = view.findChild<QLabel *>(QStringLiteral("pageNotice"));
+    QVERIFY(notice);
+    QSignalSpy said(view.page(), SIGNAL(noticeRequested(QString)));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/#go"))));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
+    for (int open = 2; open <= PortalPage::kMaxPopups; ++open) {
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(popups().size(), open, 20000);
+    }
+    QVERIFY(!notice->isVisible());
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(popups().size(), PortalPage::kMaxPopups);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(notice->text(), fixedText(Strings::PopupsLimited));
+
+    popups().constFirst()->close();
+    QTRY_COMPARE(popups().size(), PortalPage::kMaxPopups - 1);
+    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), PortalPage::kMaxPopups, 20000);
+    qDeleteAll(popups());
 }
 
 void tst_PortalView::externalLinks_data()
@@ -722,10 +775,12 @@ void tst_PortalView::findWraps()
 void tst_PortalView::zoomPersistsPerPopup()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
-    QVERIFY(
-        showPage(view, QStringLiteral("<title>opener</title>"), m_server.url(QStringLiteral("/"))));
-    view.page()->runJavaScript(
-        QStringLiteral("window.open('/page/zoomed', 'zoomed', 'width=500,height=400')"));
+    QVERIFY(showPage(view,
+                     QStringLiteral("<title>opener</title>")
+                         + clickToRun(QStringLiteral(
+                             "window.open('/page/zoomed', 'zoomed', 'width=500,height=400')")),
+                     m_server.url(QStringLiteral("/"))));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/#go"))));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
     PortalPopupWindow *popup = popups().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("zoomed"), 20000);
