@@ -8,11 +8,14 @@
 #include "PermissionRequest.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
+#include "ScriptDialog.h"
 #include "Settings.h"
+#include "SiteOrigin.h"
 #include "Strings.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -24,6 +27,9 @@
 #include <functional>
 
 namespace {
+
+// A page's dialog this soon after its last one ended is taken for a loop.
+constexpr qint64 kDialogLoopMs = 5000;
 
 QString certificateProblem(const QWebEngineCertificateError &error)
 {
@@ -124,6 +130,53 @@ void PortalPage::triggerAction(WebAction action, bool checked)
     QWebEnginePage::triggerAction(action, checked);
 }
 
+void PortalPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    runScriptDialog(ScriptDialog::Alert, securityOrigin, msg, QString(), nullptr);
+}
+
+bool PortalPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return runScriptDialog(ScriptDialog::Confirm, securityOrigin, msg, QString(), nullptr);
+}
+
+bool PortalPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                                  const QString &defaultValue, QString *result)
+{
+    return runScriptDialog(ScriptDialog::Prompt, securityOrigin, msg, defaultValue, result);
+}
+
+bool PortalPage::acceptPrintRequest()
+{
+    return runScriptDialog(ScriptDialog::Confirm, url(), fixedText(Strings::PrintQuestion),
+                           QString(), nullptr, true);
+}
+
+bool PortalPage::runScriptDialog(int kind, const QUrl &origin, const QString &text,
+                                 const QString &defaultValue, QString *value, bool onlyWhenRepeated)
+{
+    if (m_bDialogsBlocked)
+        return false;
+    const bool repeated = m_sinceDialog.isValid() && m_sinceDialog.elapsed() < kDialogLoopMs;
+    if (onlyWhenRepeated && !repeated) {
+        m_sinceDialog.start();
+        return true;
+    }
+    // On the heap: the window it belongs to may go while it is up.
+    QPointer<ScriptDialog> dialog = new ScriptDialog(ScriptDialog::Kind(kind), siteOrigin(origin),
+                                                     text, defaultValue, repeated, window());
+    const bool accepted = dialog->run();
+    if (!dialog)
+        return false;
+    m_sinceDialog.start();
+    // A window that is closing shows no further dialog of a page in a loop.
+    m_bDialogsBlocked = dialog->blockingChosen() || dialog->windowClosing();
+    if (accepted && value)
+        *value = dialog->value();
+    delete dialog;
+    return accepted;
+}
+
 void PortalPage::askToResendForm()
 {
     // One question at a time: a reload asked for meanwhile has its answer coming.
@@ -140,6 +193,10 @@ void PortalPage::askToResendForm()
 
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 {
+    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_bDialogsBlocked = false;
+        m_sinceDialog.invalidate();
+    }
     const QUrl url = loadingInfo.url().adjusted(QUrl::RemoveFragment);
     if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         m_failed.insert(url);

@@ -77,8 +77,13 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
             &PortalView::onAuthenticationRequired);
     connect(page(), &QWebEnginePage::proxyAuthenticationRequired, this,
             &PortalView::onProxyAuthenticationRequired);
-    connect(page(), &QWebEnginePage::printRequested, this, &PortalView::printPage,
-            Qt::QueuedConnection);
+    connect(
+        page(), &QWebEnginePage::printRequested, this,
+        [this] {
+            if (static_cast<PortalPage *>(page())->acceptPrintRequest())
+                printPage();
+        },
+        Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::fullScreenRequested, this, &PortalView::onFullScreenRequested);
     connect(this, &QWebEngineView::loadProgress, this, &PortalView::onLoadProgress);
     connect(this, &QWebEngineView::loadStarted, this, [this] { onLoadProgress(0); });
@@ -214,6 +219,7 @@ void PortalView::printPage()
     auto *dialog = new QPrintDialog(m_pPrinter, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this](int result) {
+        static_cast<PortalPage *>(page())->printDialogEnded();
         if (result != QDialog::Accepted) {
             delete m_pPrinter;
             m_pPrinter = nullptr;

@@ -153,6 +153,8 @@ inline constexpr char FindNoMatch[] = "无匹配";
 inline constexpr char RepostQuestion[] =
     "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
 inline constexpr char RepostButton[] = "再次提交";
+inline constexpr char PrintQuestion[] = "此网页要求打印。";
+inline constexpr char ScriptDialogBlock[] = "阻止此网页再显示对话框";
 inline constexpr char PopupsLimited[] = "此网页打开的窗口过多，已阻止它再打开新窗口";
 
 } // namespace Strings

@@ -7,12 +7,14 @@
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
 #include "PortalView.h"
+#include "ScriptDialog.h"
 #include "SignInDlg.h"
 #include "Strings.h"
 #include "TestHttpServer.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -129,6 +132,48 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Answers each page dialog (ScriptDialog) of view once when it shows, and counts them.
+class ScriptDialogAnswerer : public QObject
+{
+public:
+    ScriptDialogAnswerer(QWidget *view, std::function<void(ScriptDialog *)> answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, view] {
+            ScriptDialog *dialog = shownDialog<ScriptDialog>(view);
+            if (!dialog || dialog == m_last)
+                return;
+            m_last = dialog;
+            ++shown;
+            m_answer(dialog);
+        });
+        m_timer.start(50);
+    }
+    int shown = 0;
+
+private:
+    std::function<void(ScriptDialog *)> m_answer;
+    QPointer<ScriptDialog> m_last;
+    QTimer m_timer;
+};
+
+QStringList buttonTexts(const QWidget *dialog)
+{
+    QStringList texts;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+        texts.append(button->text());
+    return texts;
+}
+
+QString runToTitle(PortalView &view, const QString &script)
+{
+    const QString before = view.title();
+    view.page()->runJavaScript(script);
+    if (!QTest::qWaitFor([&] { return view.title() != before; }, 20000))
+        return QStringLiteral("(no change from %1)").arg(before);
+    return view.title();
+}
+
 // Records what would have gone to the desktop's handler.
 class DesktopHandler : public QObject
 {
@@ -155,6 +200,10 @@ private slots:
     void errorPageIsTheProgramsOwn();
     void popupWindows();
     void popupsNeedAClickAndAreLimited();
+    void scriptDialogs_data();
+    void scriptDialogs();
+    void scriptDialogLoopEnds();
+    void windowClosesUnderScriptDialog();
     void externalLinks_data();
     void externalLinks();
     void download();
@@ -318,6 +367,119 @@ void tst_PortalView::popupsNeedAClickAndAreLimited()
     QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), PortalPage::kMaxPopups, 20000);
     qDeleteAll(popups());
+}
+
+void tst_PortalView::scriptDialogs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("title");
+    const QStringList ok { QStringLiteral("确定") };
+    const QStringList okCancel { QStringLiteral("确定"), QStringLiteral("取消") };
+    QTest::newRow("alert") << QStringLiteral("alert('请注意'); document.title = 'after alert'")
+                           << true << ok << QStringLiteral("after alert");
+    QTest::newRow("confirm accepted")
+        << QStringLiteral("document.title = String(confirm('请注意'))") << true << okCancel
+        << QStringLiteral("true");
+    QTest::newRow("confirm cancelled")
+        << QStringLiteral("document.title = String(confirm('请注意'))") << false << okCancel
+        << QStringLiteral("false");
+    QTest::newRow("prompt") << QStringLiteral("document.title = '=' + prompt('请注意', '默认')")
+                            << true << okCancel << QStringLiteral("=默认 答案");
+    QTest::newRow("prompt cancelled")
+        << QStringLiteral("document.title = '=' + prompt('请注意', '默认')") << false << okCancel
+        << QStringLiteral("=null");
+}
+
+// A page's alert, confirm and prompt come in dialogs of the program's own, in Chinese, titled
+// by the page's origin alone (not its path or query, which carry the login ticket), and give
+// the page the user's answer.
+void tst_PortalView::scriptDialogs()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, accept);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, title);
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/dialogs?ticket=T0P53CR3T"))));
+    QString windowTitle, text;
+    QStringList shownButtons;
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        windowTitle = dialog->windowTitle();
+        text = dialog->findChild<QLabel *>(QStringLiteral("message"))->text();
+        shownButtons = buttonTexts(dialog);
+        if (auto *value = dialog->findChild<QLineEdit *>(QStringLiteral("value")))
+            value->setText(value->text() + QStringLiteral(" 答案"));
+        QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("block")));
+        accept ? dialog->accept() : dialog->reject();
+    });
+    QCOMPARE(runToTitle(view, script), title);
+    QCOMPARE(windowTitle, m_server.url(QString()).adjusted(QUrl::StripTrailingSlash).toString());
+    QCOMPARE(text, QStringLiteral("请注意"));
+    QCOMPARE(shownButtons, buttons);
+}
+
+// A page that shows dialog after dialog: from the second one soon after the first, the dialog
+// offers to stop the page's dialogs; once that is ticked, the rest are dismissed unseen
+// (confirm is false) until the page navigates. The print requests of a loop likewise.
+void tst_PortalView::scriptDialogLoopEnds()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/looping"))));
+    QList<bool> offered;
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        auto *block = dialog->findChild<QCheckBox *>(QStringLiteral("block"));
+        offered.append(block != nullptr);
+        if (block)
+            block->setChecked(true);
+        dialog->reject();
+    });
+    QCOMPARE(runToTitle(view,
+                        QStringLiteral("for (let i = 0; i < 50; ++i) alert(i);"
+                                       "document.title = 'confirm ' + confirm('again?')")),
+             QStringLiteral("confirm false"));
+    QCOMPARE(offered, (QList<bool> { false, true }));
+
+    int printDialogs = 0;
+    const ModalAnswerer<QPrintDialog> printAnswerer([&](QPrintDialog *dialog) {
+        ++printDialogs;
+        dialog->reject();
+    });
+    view.page()->runJavaScript(QStringLiteral("window.print()"));
+    QTest::qWait(1500);
+    QCOMPARE(printDialogs, 0);
+
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/next"))));
+    QCOMPARE(runToTitle(view, QStringLiteral("alert('next'); document.title = 'shown'")),
+             QStringLiteral("shown"));
+    QCOMPARE(offered.size(), 3);
+    QVERIFY(!offered.last());
+}
+
+// The window's close button works while a page's dialog is up: the dialog goes, then the
+// window.
+void tst_PortalView::windowClosesUnderScriptDialog()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/trapping"))));
+    QPointer<ScriptDialog> shown;
+    bool windowBlocked = true;
+    // From the dialog's own wait. The window manager's close reaches a window only when no
+    // modal dialog blocks it.
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        shown = dialog;
+        windowBlocked = QApplication::activeModalWidget() || QGuiApplication::modalWindow();
+        view.windowHandle()->close();
+    });
+    view.page()->runJavaScript(QStringLiteral("for (;;) alert('trapped')"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isVisible(), 20000);
+    QVERIFY(!windowBlocked);
+    QCOMPARE(answerer.shown, 1);
+    QVERIFY(!shown || !shown->isVisible());
 }
 
 void tst_PortalView::externalLinks_data()
