@@ -95,6 +95,11 @@ PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObjec
 
 bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // What the program ships in its resources is its own: no page's link, script or form
+    // reaches it (the engine's own pages, the PDF viewer's, have a scheme of their own).
+    if (url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0
+        && type != NavigationTypeTyped)
+        return false;
     if (!isEngineScheme(url)) {
         // Left to the engine, the address would go to the desktop's handler unasked. The
         // question waits for the event loop: the engine is in the middle of a navigation.

@@ -8,6 +8,7 @@
 #include "PortalPage.h"
 #include "PortalProfile.h"
 #include "SignInDlg.h"
+#include "SiteOrigin.h"
 #include "Strings.h"
 #include "ZoomSteps.h"
 
@@ -283,6 +284,11 @@ void PortalView::onFullScreenRequested(QWebEngineFullScreenRequest request)
             }
         }
         frame->showFullScreen();
+        // Each time: a page that paints the whole screen could pass for the desktop. The engine
+        // does not always say who asked; then it is the page shown.
+        const QUrl origin = request.origin().host().isEmpty() ? url() : request.origin();
+        m_wndNotice->showText(fixedText(Strings::FullScreenNotice).arg(siteOrigin(origin)),
+                              kNoticeMs);
     } else {
         frame->setWindowState(m_stateBeforeFullScreen);
         for (QWidget *bar : std::as_const(m_barsHiddenForFullScreen))

@@ -155,6 +155,7 @@ inline constexpr char RepostQuestion[] =
 inline constexpr char RepostButton[] = "再次提交";
 inline constexpr char PrintQuestion[] = "此网页要求打印。";
 inline constexpr char ScriptDialogBlock[] = "阻止此网页再显示对话框";
+inline constexpr char FullScreenNotice[] = "%1 已进入全屏模式\n按 Esc 键退出全屏"; // origin
 inline constexpr char PopupsLimited[] = "此网页打开的窗口过多，已阻止它再打开新窗口";
 
 } // namespace Strings

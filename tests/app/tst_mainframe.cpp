@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -237,6 +238,14 @@ void tst_MainFrame::fullScreen()
     QTRY_VERIFY_WITH_TIMEOUT(frame()->isFullScreen(), 20000);
     QCOMPARE(frame()->geometry(), QGuiApplication::primaryScreen()->geometry());
     QVERIFY(!toolBar->isVisible() && !statusBar->isVisible());
+    // How to leave it, and whose page it is, at the top for a few seconds.
+    auto *notice = view()->findChild<QLabel *>(QStringLiteral("pageNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(),
+             fixedText(Strings::FullScreenNotice)
+                 .arg(m_server.url(QString()).toString(QUrl::StripTrailingSlash)));
+    QVERIFY(notice->geometry().top() < 40);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
 
     QTest::keyClick(surface, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!frame()->isFullScreen(), 20000);

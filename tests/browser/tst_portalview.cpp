@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QtTest>
 
@@ -204,6 +205,8 @@ private slots:
     void scriptDialogs();
     void scriptDialogLoopEnds();
     void windowClosesUnderScriptDialog();
+    void internalSchemeRefused_data();
+    void internalSchemeRefused();
     void externalLinks_data();
     void externalLinks();
     void download();
@@ -480,6 +483,41 @@ void tst_PortalView::windowClosesUnderScriptDialog()
     QVERIFY(!windowBlocked);
     QCOMPARE(answerer.shown, 1);
     QVERIFY(!shown || !shown->isVisible());
+}
+
+void tst_PortalView::internalSchemeRefused_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("click");
+    const QString logo = QStringLiteral("qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png");
+    QTest::newRow("link") << QString() << true;
+    QTest::newRow("script") << QStringLiteral("location.href = '%1'").arg(logo) << false;
+    QTest::newRow("form") << QStringLiteral("document.getElementById('form').submit()") << false;
+}
+
+// A page reaches nothing of the program's resources (qrc:), by link, script or form.
+void tst_PortalView::internalSchemeRefused()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, click);
+    const QString logo = QStringLiteral("qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png");
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    const QUrl site = m_server.url(QStringLiteral("/page/refusing"));
+    QVERIFY(showPage(view,
+                     QStringLiteral("<title>refusing</title><a href=\"%1\" style=\"display:block;"
+                                    "height:200px\">logo</a><form id=\"form\" action=\"%1\">"
+                                    "</form>")
+                         .arg(logo),
+                     site));
+    QSignalSpy navigations(view.page(), &QWebEnginePage::urlChanged);
+    if (click)
+        QVERIFY(clickLink(view, QPoint(40, 100), QUrl(logo)));
+    else
+        view.page()->runJavaScript(script);
+    QTest::qWait(1500);
+    QCOMPARE(view.url(), site);
+    QCOMPARE(view.title(), QStringLiteral("refusing"));
+    QCOMPARE(navigations.size(), 0);
 }
 
 void tst_PortalView::externalLinks_data()
