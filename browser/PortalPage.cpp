@@ -72,11 +72,6 @@ void ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const cha
     box->open();
 }
 
-QString siteOf(const QUrl &url)
-{
-    return url.host().isEmpty() ? url.toDisplayString() : url.host();
-}
-
 } // namespace
 
 PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent)
@@ -103,7 +98,8 @@ bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     if (!isEngineScheme(url)) {
         // Left to the engine, the address would go to the desktop's handler unasked. The
         // question waits for the event loop: the engine is in the middle of a navigation.
-        QTimer::singleShot(0, this, [this, url] { askAboutExternalLink(url); });
+        QTimer::singleShot(0, this,
+                           [this, url, isMainFrame] { askAboutExternalLink(url, !isMainFrame); });
         return false;
     }
     if (type == NavigationTypeBackForward && isMainFrame && isErrorPage()
@@ -252,8 +248,8 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
 
 void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
 {
-    const QString host = error.url().host();
-    QString text = fixedText(Strings::CertificateWarning).arg(host, certificateProblem(error));
+    QString text = fixedText(Strings::CertificateWarning)
+                       .arg(siteOrigin(error.url()), certificateProblem(error));
     if (error.isOverridable())
         text += fixedText(Strings::CertificateContinueNote);
     ask(window(), QMessageBox::Warning, text,
@@ -269,10 +265,12 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
         });
 }
 
-void PortalPage::askAboutExternalLink(const QUrl &url)
+void PortalPage::askAboutExternalLink(const QUrl &url, bool fromFrame)
 {
-    const QString text = fixedText(Strings::ExternalLinkQuestion)
-                             .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
+    const QString text = fromFrame
+        ? fixedText(Strings::ExternalLinkQuestionEmbedded).arg(url.scheme(), url.toDisplayString())
+        : fixedText(Strings::ExternalLinkQuestion)
+              .arg(url.scheme(), siteOrigin(this->url()), url.toDisplayString());
     ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton, this,
         [url](bool open) {
             if (open)

@@ -62,7 +62,8 @@ private:
     // The one place where a certificate problem is settled without asking.
     bool isAlreadyTrusted(const QWebEngineCertificateError &error) const;
     void askAboutCertificate(QWebEngineCertificateError error);
-    void askAboutExternalLink(const QUrl &url);
+    // fromFrame: asked by a frame inside the page, which the engine does not name.
+    void askAboutExternalLink(const QUrl &url, bool fromFrame);
     void onPermissionRequested(const PermissionRequest &request);
     void askAboutPermission(const PermissionRequest &request);
     void askToResendForm();

@@ -187,7 +187,7 @@ void PortalView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminat
 
 void PortalView::onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator)
 {
-    askSignIn(url, fixedText(Strings::SignInSite).arg(url.host()), authenticator);
+    askSignIn(url, fixedText(Strings::SignInSite).arg(siteOrigin(url)), authenticator);
 }
 
 void PortalView::onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator,

@@ -99,7 +99,9 @@ inline constexpr char IdleMessage[] =
 
 // Portal window: new windows, downloads, printing, prompts, find and zoom
 inline constexpr char ExternalLinkQuestion[] =
-    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？"; // scheme, site, address
+    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？"; // scheme, origin, address
+inline constexpr char ExternalLinkQuestionEmbedded[] =
+    "此网页中嵌入的内容想用您电脑上的其他程序打开“%1:”链接：\n%2\n\n要打开吗？"; // scheme, address
 inline constexpr char OpenButton[] = "打开";
 inline constexpr char DontOpenButton[] = "不打开";
 inline constexpr char SaveDownloadTitle[] = "保存文件";
@@ -115,14 +117,14 @@ inline constexpr char DownloadOpenButton[] = "打开";
 inline constexpr char DownloadShowInFolderButton[] = "在文件夹中显示";
 inline constexpr char CloseButton[] = "关闭";
 inline constexpr char SignInTitle[] = "需要登录";
-inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // host
+inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // origin
 inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。"; // host
-inline constexpr char SignInRealm[] = "领域：%1";
+inline constexpr char SignInRealm[] = "该网站的提示：“%1”"; // the realm, shortened
 inline constexpr char SignInUser[] = "用户名：";
 inline constexpr char SignInPassword[] = "密码：";
 inline constexpr char SignInButton[] = "登录";
 inline constexpr char CertificateWarning[] =
-    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。"; // host, problem
+    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。"; // origin, problem
 inline constexpr char CertificateContinueNote[] = "\n\n仅在您确知该网站可信时才继续访问。";
 inline constexpr char CertificateBack[] = "返回（推荐）";
 inline constexpr char CertificateContinue[] = "继续访问";

@@ -524,22 +524,38 @@ void tst_PortalView::externalLinks_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("opened");
-    QTest::newRow("agreed") << QStringLiteral("打开") << 1;
-    QTest::newRow("refused") << QStringLiteral("不打开") << 0;
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("agreed") << QStringLiteral("打开") << 1 << false;
+    QTest::newRow("refused") << QStringLiteral("不打开") << 0 << false;
+    QTest::newRow("from another site's frame") << QStringLiteral("打开") << 1 << true;
 }
 
 // A mailto: link goes to the desktop's handler only after the user agreed to a question that
-// names the scheme and the site; the page stays where it was.
+// names the scheme and the site (the page's origin; for a link in a frame, which the engine
+// does not name, the embedded content, never the top site); the page stays where it was.
 void tst_PortalView::externalLinks()
 {
     QFETCH(QString, answer);
     QFETCH(int, opened);
+    QFETCH(bool, framed);
     DesktopHandler handler;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &handler, "openUrl");
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
-    view.resize(800, 600);
-    view.show();
-    QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
+    TestHttpServer topSite;
+    const QUrl top =
+        framed ? topSite.url(QStringLiteral("/page/top")) : m_server.url(QStringLiteral("/opener"));
+    if (framed) {
+        QVERIFY(showPage(view,
+                         QStringLiteral("<body style=\"margin:0\"><iframe src=\"%1\" "
+                                        "style=\"border:0;width:780px;height:580px\"></iframe>")
+                             .arg(m_server.url(QStringLiteral("/opener")).toString()),
+                         top));
+        QTest::qWait(1000);
+    } else {
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(load(view, top));
+    }
 
     QString question;
     const ModalAnswerer<QMessageBox> answerer(
@@ -550,15 +566,17 @@ void tst_PortalView::externalLinks()
         50, ModalAnswerer<QMessageBox>::FirstOnly);
     QVERIFY(clickLink(view, QPoint(40, 300), QUrl(QStringLiteral("mailto:help@example.test"))));
     QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 20000);
-    QVERIFY2(question.contains(QLatin1String("mailto"))
-                 && question.contains(QLatin1String("127.0.0.1")),
+    QVERIFY2(question.contains(QLatin1String("mailto")), qPrintable(question));
+    QVERIFY2(framed ? question.contains(QStringLiteral("此网页中嵌入的内容"))
+                     && !question.contains(topSite.url(QString()).authority())
+                    : question.contains(m_server.url(QString()).toString(QUrl::StripTrailingSlash)),
              qPrintable(question));
     QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), opened, 5000);
     QTest::qWait(500);
     QCOMPARE(handler.opened.size(), opened);
     if (opened)
         QCOMPARE(handler.opened.constFirst(), QUrl(QStringLiteral("mailto:help@example.test")));
-    QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
+    QCOMPARE(view.url(), top);
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
@@ -692,12 +710,16 @@ void tst_PortalView::signIn()
     view.load(page);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), title, 20000);
     const QString question = shown.join(QLatin1Char('\n'));
-    QVERIFY2(question.contains(fixedText(proxied ? Strings::SignInProxy : Strings::SignInSite)
-                                   .arg(QStringLiteral("127.0.0.1"))),
+    // The site by scheme, host and port; the realm as the site's own quoted words.
+    QVERIFY2(question.contains(
+                 proxied ? fixedText(Strings::SignInProxy).arg(QStringLiteral("127.0.0.1"))
+                         : fixedText(Strings::SignInSite)
+                               .arg(site.url(QString()).toString(QUrl::StripTrailingSlash))),
              qPrintable(question));
-    QVERIFY2(
-        question.contains(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm()),
-        qPrintable(question));
+    QVERIFY2(question.contains(
+                 fixedText(Strings::SignInRealm)
+                     .arg(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm())),
+             qPrintable(question));
     QCOMPARE(focused, QStringLiteral("user"));
     QTest::qWait(1000);
     QCOMPARE(asked, 1);
