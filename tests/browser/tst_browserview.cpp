@@ -99,6 +99,8 @@ private slots:
     void goodPage();
     void failedNavigation_data();
     void failedNavigation();
+    void malformedAddress_data();
+    void malformedAddress();
     void successStatus();
     void errorPageFails();
     void missingErrorPage();
@@ -166,6 +168,28 @@ void tst_BrowserView::failedNavigation()
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/good"))));
 
     view.Navigate2(url.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+}
+
+void tst_BrowserView::malformedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("port past 65535") << QStringLiteral("http://127.0.0.1:99999/portal/home");
+    QTest::newRow("space in the host") << QStringLiteral("http://portal .test/portal/home");
+    QTest::newRow("CR/LF in the host") << QStringLiteral("http://portal\r\n.test/portal/home");
+    QTest::newRow("unclosed IPv6") << QStringLiteral("http://[::1/portal/home");
+    QTest::newRow("unclosed IPv6 with port") << QStringLiteral("http://[::1:8080/portal/home");
+}
+
+// An address that is none at all gets the error page, never a blank window.
+void tst_BrowserView::malformedAddress()
+{
+    QFETCH(QString, address);
+    ProgramFolder dir(true);
+    CQuorvelView view;
+    view.show();
+    view.Navigate2(address);
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
 }
