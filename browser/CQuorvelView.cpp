@@ -88,7 +88,7 @@ void CQuorvelView::OnNavForward()
 
 void CQuorvelView::OnNavRefresh()
 {
-    reload();
+    reloadPage();
 }
 
 void CQuorvelView::OnNavStop()

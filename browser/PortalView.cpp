@@ -109,7 +109,7 @@ void PortalView::addKeys()
         addAction(action);
         return action;
     };
-    add({ QKeySequence(Qt::Key_F5) }, [this] { reload(); });
+    add({ QKeySequence(Qt::Key_F5) }, &PortalView::reloadPage);
     add({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { back(); });
     add({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { forward(); });
     add({ QKeySequence(Qt::CTRL | Qt::Key_F) }, &PortalView::openFindBar);
@@ -210,6 +210,15 @@ void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticato
         *authenticator = QAuthenticator();
         m_signInRefused = url;
     }
+}
+
+void PortalView::reloadPage()
+{
+    if (!errorPageUrl().isEmpty()
+        && url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == errorPageUrl())
+        back();
+    else
+        reload();
 }
 
 void PortalView::printPage()

@@ -34,6 +34,9 @@ public:
     QUrl errorPageUrl() const;
 
 public slots:
+    // Reloads the page; on the error page, goes where its 重新尝试 button goes instead
+    // (reloaded, the error page would only show itself again).
+    void reloadPage();
     void printPage();
     void openFindBar();
     void zoomIn();

@@ -24,6 +24,8 @@ class tst_BrowserLogic : public QObject
     Q_OBJECT
 
 private slots:
+    void popupRect_data();
+    void popupRect();
     void frameRect_data();
     void frameRect();
     void fullPath_data();
@@ -48,6 +50,29 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void tst_BrowserLogic::popupRect_data()
+{
+    QTest::addColumn<QRect>("asked");
+    QTest::addColumn<QRect>("fitted");
+    // On a 1366x768 screen whose panel takes the bottom 40 pixels.
+    QTest::newRow("fits") << QRect(100, 50, 680, 600) << QRect(100, 50, 680, 600);
+    QTest::newRow("too tall: shrunk, kept on")
+        << QRect(343, 4, 686, 790) << QRect(343, 0, 686, 728);
+    QTest::newRow("past the bottom: moved up")
+        << QRect(343, 20, 680, 720) << QRect(343, 8, 680, 720);
+    QTest::newRow("past the right and left of it")
+        << QRect(-50, 100, 1500, 300) << QRect(0, 100, 1366, 300);
+    QTest::newRow("past the right: moved left")
+        << QRect(1000, 100, 500, 300) << QRect(866, 100, 500, 300);
+}
+
+void tst_BrowserLogic::popupRect()
+{
+    QFETCH(QRect, asked);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fittedPopupRect(asked, QRect(0, 0, 1366, 728)), fitted);
+}
 
 void tst_BrowserLogic::frameRect_data()
 {

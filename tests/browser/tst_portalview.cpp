@@ -199,6 +199,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void errorPageIsTheProgramsOwn();
+    void f5OnErrorPageRetries();
     void popupWindows();
     void popupsNeedAClickAndAreLimited();
     void scriptDialogs_data();
@@ -291,6 +292,26 @@ void tst_PortalView::errorPageIsTheProgramsOwn()
     QCOMPARE(read.toString(), QStringLiteral("refused"));
 }
 
+// F5 on the error page goes where its 重新尝试 button goes (the last page that loaded), rather
+// than showing the error page again; elsewhere it reloads.
+void tst_PortalView::f5OnErrorPageRetries()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>start</title>"), m_server.url(QStringLiteral("/"))));
+    const QUrl good = m_server.url(QStringLiteral("/page/lastgood"));
+    QVERIFY(load(view, good));
+    view.load(m_server.url(QStringLiteral("/status/500")));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), good, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("lastgood"), 20000);
+    QTest::qWait(500);
+    const int goodLoads = m_server.requests().count("/page/lastgood");
+    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/lastgood"), goodLoads + 1, 20000);
+}
+
 // A link to a new window and window.open both open popup windows on the same session; the
 // popup takes its page's title and the size the page asked for, follows its page's moveTo and
 // resizeTo, and window.close() closes it.
@@ -327,8 +348,11 @@ void tst_PortalView::popupWindows()
         QStringLiteral("window.resizeTo(500, 350); window.moveTo(30, 40)"));
     QTRY_COMPARE_WITH_TIMEOUT(receipt->frameGeometry(), QRect(30, 40, 500, 350), 5000);
 
+    // Closed, the window goes with its view and its page.
+    const QPointer<QWebEnginePage> receiptPage = receipt->view()->page();
     receipt->view()->page()->runJavaScript(QStringLiteral("window.close()"));
     QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
+    QVERIFY(!receiptPage);
     QVERIFY(help);
     delete help;
 }
