@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -97,6 +98,7 @@ void BrowserSideLoader::loaded()
     BrowserSideSettings settings;
     settings.portalUrl = m_portalUrl;
     settings.settings = m_settings;
+    settings.programFolder = QFile::decodeName(m_folder.c_str());
     settings.softwareCompositing = !GraphicsShareContext::valid();
     m_side.reset(m_loaded.entry(settings));
     m_state = State::Starting;

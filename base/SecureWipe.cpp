@@ -6,7 +6,9 @@
 // only the key store needs, out of what the login dialog loads before it paints.
 void secureZero(void *bytes, std::size_t size)
 {
-    explicit_bzero(bytes, size);
+    // Empty storage may have no address, which explicit_bzero does not take.
+    if (size)
+        explicit_bzero(bytes, size);
 }
 
 void secureWipe(QByteArray &secret)

@@ -2,6 +2,8 @@
 
 #include "Settings.h"
 
+#include <QString>
+
 #include <functional>
 
 class Document;
@@ -42,6 +44,9 @@ struct BrowserSideSettings
     // Where the pages look settings up (the CA file), with the configuration files the program
     // read.
     Settings::Source settings;
+    // The program's own folder, where its error page lies (ending in '/' or not); empty: the
+    // running program's folder.
+    QString programFolder;
     // No OpenGL context to share: the engine and its views composite in software.
     bool softwareCompositing = false;
 };

@@ -36,7 +36,10 @@ public:
     explicit BrowserSideImpl(const BrowserSideSettings &settings)
         : m_portalUrl(settings.portalUrl)
     {
-        PortalProfile::of(QWebEngineProfile::defaultProfile())->setSettings(settings.settings);
+        PortalProfile *shared = PortalProfile::of(QWebEngineProfile::defaultProfile());
+        shared->setSettings(settings.settings);
+        if (!settings.programFolder.isEmpty())
+            shared->setProgramFolder(settings.programFolder);
     }
 
     void startEngine(std::function<void(bool ok)> done) override

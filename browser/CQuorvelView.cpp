@@ -66,7 +66,14 @@ bool CQuorvelView::OnCmdMsg(int nID)
 
 void CQuorvelView::Navigate2(const QString &address)
 {
-    load(QUrl(address));
+    const QUrl url(address);
+    // The engine loads nothing at all for an address it cannot parse (a port past 65535, a
+    // space or a line break in the host, an unclosed "[::1"): the window would stay blank.
+    if (!address.isEmpty() && !url.isValid()) {
+        showErrorPage();
+        return;
+    }
+    load(url);
 }
 
 void CQuorvelView::OnNavBack()
@@ -81,7 +88,7 @@ void CQuorvelView::OnNavForward()
 
 void CQuorvelView::OnNavRefresh()
 {
-    reload();
+    reloadPage();
 }
 
 void CQuorvelView::OnNavStop()

@@ -22,7 +22,8 @@ public:
     // The navigation commands 32771-32775 and cut, copy and paste on the page.
     bool OnCmdMsg(int nID) override;
 
-    // address exactly as given: no trimming, no scheme added, the empty one included.
+    // address exactly as given: no trimming, no scheme added, the empty one included; one that
+    // is no address at all shows the error page.
     void Navigate2(const QString &address);
 
 protected:

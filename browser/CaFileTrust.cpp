@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -12,6 +13,10 @@
 
 namespace {
 
+struct SslContextDeleter
+{
+    void operator()(SSL_CTX *context) const { SSL_CTX_free(context); }
+};
 struct StoreDeleter
 {
     void operator()(X509_STORE *store) const { X509_STORE_free(store); }
@@ -46,11 +51,20 @@ bool checkHost(X509_VERIFY_PARAM *check, const QString &host)
     return X509_VERIFY_PARAM_set1_host(check, name.constData(), size_t(name.size())) == 1;
 }
 
+// The level the login's connections are held to: what OpenSSL's configuration gives a client
+// (OpenSSL's default: no RSA key under 2048 bits, no SHA-1 signature); -1 when unknown.
+int loginSecurityLevel()
+{
+    const std::unique_ptr<SSL_CTX, SslContextDeleter> context(SSL_CTX_new(TLS_client_method()));
+    return context ? SSL_CTX_get_security_level(context.get()) : -1;
+}
+
 } // namespace
 
 bool chainsToCaFile(const QList<QSslCertificate> &chain, const QString &host, const QString &caFile)
 {
-    if (chain.isEmpty() || host.isEmpty() || caFile.isEmpty())
+    const int level = loginSecurityLevel();
+    if (chain.isEmpty() || host.isEmpty() || caFile.isEmpty() || level < 0)
         return false;
     std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
     const QByteArray path = QFile::encodeName(caFile);
@@ -75,5 +89,6 @@ bool chainsToCaFile(const QList<QSslCertificate> &chain, const QString &host, co
         || X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1
         || !checkHost(X509_STORE_CTX_get0_param(context.get()), host))
         return false;
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(context.get()), level);
     return X509_verify_cert(context.get()) == 1;
 }

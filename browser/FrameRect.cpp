@@ -5,6 +5,20 @@ constexpr int kMaxWidth = 1000;
 constexpr int kMaxHeight = 600;
 } // namespace
 
+QRect fittedPopupRect(const QRect &asked, const QRect &available)
+{
+    QRect fitted(asked.topLeft(), asked.size().boundedTo(available.size()));
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
+}
+
 QRect centredFrameRect(const QSize &available)
 {
     int x = 0;

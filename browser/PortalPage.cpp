@@ -9,10 +9,13 @@
 #include "PermissionRequest.h"
 #include "PortalPopupWindow.h"
 #include "PortalProfile.h"
+#include "ScriptDialog.h"
 #include "Settings.h"
+#include "SiteOrigin.h"
 #include "Strings.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -20,9 +23,13 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
+
+// A page's dialog this soon after its last one ended is taken for a loop.
+constexpr qint64 kDialogLoopMs = 5000;
 
 QString certificateProblem(const QWebEngineCertificateError &error)
 {
@@ -65,11 +72,6 @@ void ask(QWidget *window, QMessageBox::Icon icon, const QString &text, const cha
     box->open();
 }
 
-QString siteOf(const QUrl &url)
-{
-    return url.host().isEmpty() ? url.toDisplayString() : url.host();
-}
-
 } // namespace
 
 PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObject *parent)
@@ -88,14 +90,19 @@ PortalPage::PortalPage(QWebEngineProfile *profile, const QUrl &errorPage, QObjec
 
 bool PortalPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // What the program ships in its resources is its own: no page's link, script or form
+    // reaches it (the engine's own pages, the PDF viewer's, have a scheme of their own).
+    if (url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0
+        && type != NavigationTypeTyped)
+        return false;
     if (!isEngineScheme(url)) {
         // Left to the engine, the address would go to the desktop's handler unasked. The
         // question waits for the event loop: the engine is in the middle of a navigation.
-        QTimer::singleShot(0, this, [this, url] { askAboutExternalLink(url); });
+        QTimer::singleShot(0, this,
+                           [this, url, isMainFrame] { askAboutExternalLink(url, !isMainFrame); });
         return false;
     }
-    if (type == NavigationTypeBackForward && isMainFrame && !m_errorPage.isEmpty()
-        && this->url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == m_errorPage
+    if (type == NavigationTypeBackForward && isMainFrame && isErrorPage()
         && m_failed.contains(url.adjusted(QUrl::RemoveFragment))) {
         // Back from the error page would only load the failed address again, and fail again.
         QList<QUrl> entries;
@@ -124,6 +131,53 @@ void PortalPage::triggerAction(WebAction action, bool checked)
     QWebEnginePage::triggerAction(action, checked);
 }
 
+void PortalPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    runScriptDialog(ScriptDialog::Alert, securityOrigin, msg, QString(), nullptr);
+}
+
+bool PortalPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return runScriptDialog(ScriptDialog::Confirm, securityOrigin, msg, QString(), nullptr);
+}
+
+bool PortalPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                                  const QString &defaultValue, QString *result)
+{
+    return runScriptDialog(ScriptDialog::Prompt, securityOrigin, msg, defaultValue, result);
+}
+
+bool PortalPage::acceptPrintRequest()
+{
+    return runScriptDialog(ScriptDialog::Confirm, url(), fixedText(Strings::PrintQuestion),
+                           QString(), nullptr, true);
+}
+
+bool PortalPage::runScriptDialog(int kind, const QUrl &origin, const QString &text,
+                                 const QString &defaultValue, QString *value, bool onlyWhenRepeated)
+{
+    if (m_bDialogsBlocked)
+        return false;
+    const bool repeated = m_sinceDialog.isValid() && m_sinceDialog.elapsed() < kDialogLoopMs;
+    if (onlyWhenRepeated && !repeated) {
+        m_sinceDialog.start();
+        return true;
+    }
+    // On the heap: the window it belongs to may go while it is up.
+    QPointer<ScriptDialog> dialog = new ScriptDialog(ScriptDialog::Kind(kind), siteOrigin(origin),
+                                                     text, defaultValue, repeated, window());
+    const bool accepted = dialog->run();
+    if (!dialog)
+        return false;
+    m_sinceDialog.start();
+    // A window that is closing shows no further dialog of a page in a loop.
+    m_bDialogsBlocked = dialog->blockingChosen() || dialog->windowClosing();
+    if (accepted && value)
+        *value = dialog->value();
+    delete dialog;
+    return accepted;
+}
+
 void PortalPage::askToResendForm()
 {
     // One question at a time: a reload asked for meanwhile has its answer coming.
@@ -140,6 +194,10 @@ void PortalPage::askToResendForm()
 
 void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 {
+    if (loadingInfo.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_bDialogsBlocked = false;
+        m_sinceDialog.invalidate();
+    }
     const QUrl url = loadingInfo.url().adjusted(QUrl::RemoveFragment);
     if (loadingInfo.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         m_failed.insert(url);
@@ -149,6 +207,17 @@ void PortalPage::onLoadingChanged(const QWebEngineLoadingInfo &loadingInfo)
 
 void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
 {
+    // The error page opens nothing: a popup whose load fails shows it too, and each would open
+    // the next.
+    if (isErrorPage())
+        return;
+    if (openPopups() >= kMaxPopups) {
+        if (!m_bPopupsLimitedSaid) {
+            m_bPopupsLimitedSaid = true;
+            emit noticeRequested(fixedText(Strings::PopupsLimited));
+        }
+        return;
+    }
     auto *popup = new PortalPopupWindow(profile(), window());
     popup->openRequest(request);
 }
@@ -173,20 +242,22 @@ bool PortalPage::isAlreadyTrusted(const QWebEngineCertificateError &error) const
             QFile::decodeName(PortalProfile::of(profile())->settings().caFile().value)))
         return true;
     return error.isOverridable()
-        && PortalProfile::of(profile())->isCertificateExceptionFor(error.url().host());
+        && PortalProfile::of(profile())->isCertificateExceptionFor(
+            error.url(), error.certificateChain().value(0));
 }
 
 void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
 {
-    const QString host = error.url().host();
-    QString text = fixedText(Strings::CertificateWarning).arg(host, certificateProblem(error));
+    QString text = fixedText(Strings::CertificateWarning)
+                       .arg(siteOrigin(error.url()), certificateProblem(error));
     if (error.isOverridable())
         text += fixedText(Strings::CertificateContinueNote);
     ask(window(), QMessageBox::Warning, text,
         error.isOverridable() ? Strings::CertificateContinue : nullptr, Strings::CertificateBack,
-        this, [this, error, host](bool proceed) mutable {
+        this, [this, error](bool proceed) mutable {
             if (proceed) {
-                PortalProfile::of(profile())->addCertificateException(host);
+                PortalProfile::of(profile())->addCertificateException(
+                    error.url(), error.certificateChain().value(0));
                 error.acceptCertificate();
             } else {
                 error.rejectCertificate();
@@ -194,10 +265,12 @@ void PortalPage::askAboutCertificate(QWebEngineCertificateError error)
         });
 }
 
-void PortalPage::askAboutExternalLink(const QUrl &url)
+void PortalPage::askAboutExternalLink(const QUrl &url, bool fromFrame)
 {
-    const QString text = fixedText(Strings::ExternalLinkQuestion)
-                             .arg(url.scheme(), siteOf(this->url()), url.toDisplayString());
+    const QString text = fromFrame
+        ? fixedText(Strings::ExternalLinkQuestionEmbedded).arg(url.scheme(), url.toDisplayString())
+        : fixedText(Strings::ExternalLinkQuestion)
+              .arg(url.scheme(), siteOrigin(this->url()), url.toDisplayString());
     ask(window(), QMessageBox::Question, text, Strings::OpenButton, Strings::DontOpenButton, this,
         [this, url](bool open) {
             if (open)
@@ -239,6 +312,25 @@ void PortalPage::askAboutPermission(const PermissionRequest &request)
                 shared->setPermission(request.origin(), request.type(), allow);
             request.answer(earlier.value_or(allow));
         });
+}
+
+int PortalPage::openPopups() const
+{
+    QWidget *portalWindow = window();
+    while (qobject_cast<PortalPopupWindow *>(portalWindow) && portalWindow->parentWidget())
+        portalWindow = portalWindow->parentWidget()->window();
+    if (!portalWindow)
+        return 0;
+    const QList<PortalPopupWindow *> popups = portalWindow->findChildren<PortalPopupWindow *>();
+    // A closed one is hidden at once and deleted a little later.
+    return int(std::count_if(popups.cbegin(), popups.cend(),
+                             [](const PortalPopupWindow *popup) { return popup->isVisible(); }));
+}
+
+bool PortalPage::isErrorPage() const
+{
+    return !m_errorPage.isEmpty()
+        && url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == m_errorPage;
 }
 
 QWidget *PortalPage::window() const

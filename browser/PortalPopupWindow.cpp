@@ -1,5 +1,6 @@
 #include "PortalPopupWindow.h"
 
+#include "FrameRect.h"
 #include "PortalView.h"
 
 #include <QApplication>
@@ -40,6 +41,14 @@ void PortalPopupWindow::openRequest(QWebEngineNewWindowRequest &request)
         move(asked.topLeft());
     else if (parentWidget())
         move(parentWidget()->frameGeometry().center() - rect().center());
+    // Whole on the screen it opens on, its window manager's frame included.
+    const QScreen *screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QSize decoration = frameGeometry().size() - size();
+    const QRect fitted =
+        fittedPopupRect(QRect(pos(), size() + decoration), screen->availableGeometry());
+    move(fitted.topLeft());
+    resize(fitted.size() - decoration);
     show();
     m_pView->setFocus();
 }

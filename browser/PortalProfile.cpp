@@ -2,7 +2,9 @@
 
 #include "DownloadManager.h"
 #include "NotificationPopup.h"
+#include "SiteOrigin.h"
 
+#include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -15,8 +17,14 @@ PortalProfile *PortalProfile::of(QWebEngineProfile *profile)
 
 PortalProfile::PortalProfile(QWebEngineProfile *profile)
     : QObject(profile)
+    , m_programFolder(QCoreApplication::applicationDirPath())
 {
     QWebEngineSettings *settings = profile->settings();
+    // The only local page is the error page, which needs no other file and nothing remote.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // New windows come from the user's clicks only (the engine's own popup blocking).
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // PDF documents open in the engine's own viewer, which is a plug-in.
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
@@ -39,6 +47,12 @@ std::optional<bool> PortalProfile::permission(const QUrl &origin,
 void PortalProfile::setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted)
 {
     m_permissions.insert(permissionKey(origin, type), granted);
+}
+
+QString PortalProfile::certificateExceptionKey(const QUrl &url, const QSslCertificate &certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex())
+        + QLatin1Char(' ') + siteOrigin(url);
 }
 
 QString PortalProfile::permissionKey(const QUrl &origin, PermissionRequest::Type type)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -14,8 +15,8 @@
 class QWebEngineProfile;
 
 // What the portal's pages share through their profile for the run of the program: the
-// engine's settings for them, the downloads, and the user's answers (hosts whose certificate
-// problem they chose to accept, permissions they gave or refused). One per profile, a child
+// engine's settings for them, the downloads, and the user's answers (certificates they chose to
+// accept on an origin, permissions they gave or refused). One per profile, a child
 // of it; the main view and every popup window find the same one.
 class PortalProfile : public QObject
 {
@@ -24,11 +25,21 @@ class PortalProfile : public QObject
 public:
     static PortalProfile *of(QWebEngineProfile *profile);
 
-    bool isCertificateExceptionFor(const QString &host) const
+    // The certificate the user accepted for the origin (scheme, host, port) of url: that one
+    // certificate on that one origin, for the run.
+    bool isCertificateExceptionFor(const QUrl &url, const QSslCertificate &certificate) const
     {
-        return m_certificateExceptions.contains(host);
+        return m_certificateExceptions.contains(certificateExceptionKey(url, certificate));
     }
-    void addCertificateException(const QString &host) { m_certificateExceptions.insert(host); }
+    void addCertificateException(const QUrl &url, const QSslCertificate &certificate)
+    {
+        m_certificateExceptions.insert(certificateExceptionKey(url, certificate));
+    }
+
+    // The program's own folder, where the views find the error page; the running program's
+    // folder until the program names its own.
+    const QString &programFolder() const { return m_programFolder; }
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
     // Where the pages look settings up; without files until the program hands its own over.
     const Settings::Source &settings() const { return m_settings; }
@@ -40,9 +51,11 @@ public:
 private:
     explicit PortalProfile(QWebEngineProfile *profile);
 
+    static QString certificateExceptionKey(const QUrl &url, const QSslCertificate &certificate);
     static QString permissionKey(const QUrl &origin, PermissionRequest::Type type);
 
     QSet<QString> m_certificateExceptions;
     QHash<QString, bool> m_permissions;
     Settings::Source m_settings;
+    QString m_programFolder;
 };

@@ -5,15 +5,17 @@
 #include "FindBar.h"
 #include "NavigationError.h"
 #include "OwnedMessageBox.h"
+#include "PageNotice.h"
 #include "PortalPage.h"
+#include "PortalProfile.h"
 #include "SignInDlg.h"
+#include "SiteOrigin.h"
 #include "Strings.h"
 #include "ZoomSteps.h"
 
 #include <QAction>
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QEventLoop>
@@ -34,6 +36,9 @@
 
 namespace {
 
+// How long a notice over the page stays.
+constexpr int kNoticeMs = 4000;
+
 bool isSignInRefusal(const QWebEngineLoadingInfo &info)
 {
     return info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
@@ -47,10 +52,13 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
     , m_wndProgress(new QProgressBar(this))
 {
     std::memset(m_szErrorPage, 0, sizeof m_szErrorPage);
-    composeFullPath(QFile::encodeName(QDir::currentPath()).constData(), Strings::ErrorPageRelative,
-                    m_szErrorPage, sizeof m_szErrorPage);
+    // The program's folder, never the one it was started from: any file named "error" there
+    // would run as the program's own page.
+    composeFullPath(QFile::encodeName(PortalProfile::of(profile)->programFolder()).constData(),
+                    Strings::ErrorPageRelative, m_szErrorPage, sizeof m_szErrorPage);
     setPage(new PortalPage(profile, errorPageUrl(), this));
     m_wndFindBar = new FindBar(page(), this);
+    m_wndNotice = new PageNotice(this);
 
     m_wndProgress->setObjectName(QStringLiteral("loadProgress"));
     m_wndProgress->setTextVisible(false);
@@ -65,14 +73,21 @@ PortalView::PortalView(QWebEngineProfile *profile, QWidget *parent)
     connect(page(), &QWebEnginePage::loadingChanged, this, &PortalView::OnNavigateError,
             Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::linkHovered, this, &PortalView::OnStatusTextChange);
+    connect(static_cast<PortalPage *>(page()), &PortalPage::noticeRequested, this,
+            [this](const QString &text) { m_wndNotice->showText(text, kNoticeMs); });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this,
             &PortalView::onRenderProcessTerminated, Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::authenticationRequired, this,
             &PortalView::onAuthenticationRequired);
     connect(page(), &QWebEnginePage::proxyAuthenticationRequired, this,
             &PortalView::onProxyAuthenticationRequired);
-    connect(page(), &QWebEnginePage::printRequested, this, &PortalView::printPage,
-            Qt::QueuedConnection);
+    connect(
+        page(), &QWebEnginePage::printRequested, this,
+        [this] {
+            if (static_cast<PortalPage *>(page())->acceptPrintRequest())
+                printPage();
+        },
+        Qt::QueuedConnection);
     connect(page(), &QWebEnginePage::fullScreenRequested, this, &PortalView::onFullScreenRequested);
     connect(this, &QWebEngineView::loadProgress, this, &PortalView::onLoadProgress);
     connect(this, &QWebEngineView::loadStarted, this, [this] { onLoadProgress(0); });
@@ -97,7 +112,7 @@ void PortalView::addKeys()
         addAction(action);
         return action;
     };
-    add({ QKeySequence(Qt::Key_F5) }, [this] { reload(); });
+    add({ QKeySequence(Qt::Key_F5) }, &PortalView::reloadPage);
     add({ QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { back(); });
     add({ QKeySequence(Qt::ALT | Qt::Key_Right) }, [this] { forward(); });
     add({ QKeySequence(Qt::CTRL | Qt::Key_F) }, &PortalView::openFindBar);
@@ -176,7 +191,7 @@ void PortalView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminat
 
 void PortalView::onAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator)
 {
-    askSignIn(url, fixedText(Strings::SignInSite).arg(url.host()), authenticator);
+    askSignIn(url, fixedText(Strings::SignInSite).arg(siteOrigin(url)), authenticator);
 }
 
 void PortalView::onProxyAuthenticationRequired(const QUrl &url, QAuthenticator *authenticator,
@@ -201,6 +216,15 @@ void PortalView::askSignIn(const QUrl &url, const QString &prompt, QAuthenticato
     }
 }
 
+void PortalView::reloadPage()
+{
+    if (!errorPageUrl().isEmpty()
+        && url().adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == errorPageUrl())
+        back();
+    else
+        reload();
+}
+
 void PortalView::printPage()
 {
     if (m_pPrinter)
@@ -214,6 +238,7 @@ void PortalView::printPage()
     preview->setAccessibleName(fixedText(Strings::PrintPreviewTitle));
     connect(preview, &QPrintPreviewDialog::paintRequested, this, &PortalView::paintForPrinter);
     connect(preview, &QDialog::finished, this, [this] {
+        static_cast<PortalPage *>(page())->printDialogEnded();
         if (!m_bPrinting)
             endPrinting();
     });
@@ -297,6 +322,11 @@ void PortalView::onFullScreenRequested(QWebEngineFullScreenRequest request)
             }
         }
         frame->showFullScreen();
+        // Each time: a page that paints the whole screen could pass for the desktop. The engine
+        // does not always say who asked; then it is the page shown.
+        const QUrl origin = request.origin().host().isEmpty() ? url() : request.origin();
+        m_wndNotice->showText(fixedText(Strings::FullScreenNotice).arg(siteOrigin(origin)),
+                              kNoticeMs);
     } else {
         frame->setWindowState(m_stateBeforeFullScreen);
         for (QWidget *bar : std::as_const(m_barsHiddenForFullScreen))
@@ -319,7 +349,8 @@ bool PortalView::event(QEvent *event)
     // not the view.
     if (event->type() == QEvent::ChildPolished) {
         auto *child = static_cast<QChildEvent *>(event)->child();
-        if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar) {
+        if (child->isWidgetType() && child != m_wndProgress && child != m_wndFindBar
+            && child != m_wndNotice) {
             child->installEventFilter(this);
             QTimer::singleShot(0, this, &PortalView::placeOverlays);
         }
@@ -371,6 +402,9 @@ void PortalView::resizeEvent(QResizeEvent *event)
 
 void PortalView::placeOverlays()
 {
+    m_wndNotice->place();
+    if (m_wndNotice->isVisible())
+        m_wndNotice->raise();
     m_wndProgress->setGeometry(0, 0, width(), m_wndProgress->height());
     m_wndProgress->raise();
     if (m_wndFindBar->isVisible()) {

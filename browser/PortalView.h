@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 class FindBar;
+class PageNotice;
 class QAction;
 class QAuthenticator;
 class QKeyEvent;
@@ -15,7 +16,7 @@ class QWebEngineProfile;
 
 // The browser view of the main frame and of every popup window, on a PortalPage. A failed
 // navigation, or a page process that ended abnormally, sends the whole view to the local error
-// page "./error", resolved against the current directory when the view is created; when no path
+// page "./error", resolved against the program's folder when the view is created; when no path
 // for it could be formed, the program ends after a message (the application's event loop is
 // asked to end). Besides: sign-in prompts, printing, full screen, load progress along the top
 // edge, find in page and zoom, and the keys a browser has for them (F5, Alt+Left / Alt+Right,
@@ -33,6 +34,9 @@ public:
     QUrl errorPageUrl() const;
 
 public slots:
+    // Reloads the page; on the error page, goes where its 重新尝试 button goes instead
+    // (reloaded, the error page would only show itself again).
+    void reloadPage();
     void printPage();
     // The downloads window of the program window this view is in.
     void showDownloads();
@@ -78,12 +82,13 @@ private:
     void placeOverlays();
 
     // 256 bytes, as every path buffer here (the program folder's too), and deliberately not
-    // 128: a working folder whose path is longer than that still has its error page.
+    // 128: a program folder whose path is longer than that still has its error page.
     char m_szErrorPage[256];
     // The address whose sign-in the user cancelled: its refusal is the site's page to show.
     QUrl m_signInRefused;
     QProgressBar *m_wndProgress;
     FindBar *m_wndFindBar;
+    PageNotice *m_wndNotice;
     QAction *m_actExitFullScreen = nullptr;
     QPrinter *m_pPrinter = nullptr; // while the preview is up or the page is being printed
     bool m_bPrinting = false; // the engine prints the page for real

@@ -9,6 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr qsizetype kRealmChars = 60;
+
+} // namespace
+
 SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &realm)
     : QDialog(parent)
     , m_editUser(new QLineEdit(this))
@@ -29,7 +35,10 @@ SignInDlg::SignInDlg(QWidget *parent, const QString &prompt, const QString &real
     who->setWordWrap(true);
     layout->addWidget(who);
     if (!realm.isEmpty()) {
-        auto *realmLabel = new QLabel(fixedText(Strings::SignInRealm).arg(realm), this);
+        // The site's own words, which may be anything: quoted, and no longer than a line.
+        const QString shortened =
+            realm.size() > kRealmChars ? realm.left(kRealmChars - 1) + QChar(0x2026) : realm;
+        auto *realmLabel = new QLabel(fixedText(Strings::SignInRealm).arg(shortened), this);
         realmLabel->setTextFormat(Qt::PlainText);
         realmLabel->setWordWrap(true);
         layout->addWidget(realmLabel);

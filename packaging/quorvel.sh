@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts Quorvel from its own folder, where it finds its files: it opens its error page as
-# ./error, relative to the current folder.
+# Starts Quorvel from its own folder, as it has always been started (it finds its files
+# beside itself wherever it is started from).
 dir=$(dirname "$(readlink -f "$0")")/../lib/quorvel
 cd "$dir" && exec ./Quorvel "$@"

@@ -136,7 +136,9 @@ inline constexpr char IdleMessage[] =
 
 // Portal window: new windows, downloads, printing, prompts, find and zoom
 inline constexpr char ExternalLinkQuestion[] =
-    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？"; // scheme, site, address
+    "网站 %2 想用您电脑上的其他程序打开“%1:”链接：\n%3\n\n要打开吗？"; // scheme, origin, address
+inline constexpr char ExternalLinkQuestionEmbedded[] =
+    "此网页中嵌入的内容想用您电脑上的其他程序打开“%1:”链接：\n%2\n\n要打开吗？"; // scheme, address
 inline constexpr char OpenButton[] = "打开";
 inline constexpr char DontOpenButton[] = "不打开";
 inline constexpr char SaveDownloadTitle[] = "保存文件";
@@ -191,14 +193,14 @@ inline constexpr char DesktopCannotOpenLink[] =
     "无法打开“%1”：您的电脑上没有能打开这个地址的程序，或者该程序出错了。\n\n您可以复制这个地址，在浏览器或其他程序中打开。"; // address
 inline constexpr char CopyAddressButton[] = "复制地址";
 inline constexpr char SignInTitle[] = "需要登录";
-inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // host
+inline constexpr char SignInSite[] = "网站 %1 要求您登录。"; // origin
 inline constexpr char SignInProxy[] = "代理服务器 %1 要求您登录。"; // host
-inline constexpr char SignInRealm[] = "领域：%1";
+inline constexpr char SignInRealm[] = "该网站的提示：“%1”"; // the realm, shortened
 inline constexpr char SignInUser[] = "用户名：";
 inline constexpr char SignInPassword[] = "密码：";
 inline constexpr char SignInButton[] = "登录";
 inline constexpr char CertificateWarning[] =
-    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。"; // host, problem
+    "%1 的安全证书有问题：%2\n\n您的连接可能不安全，有人可能正在冒充该网站窃取您的信息。"; // origin, problem
 inline constexpr char CertificateContinueNote[] = "\n\n仅在您确知该网站可信时才继续访问。";
 inline constexpr char CertificateBack[] = "返回（推荐）";
 inline constexpr char CertificateContinue[] = "继续访问";
@@ -229,6 +231,10 @@ inline constexpr char FindNoMatch[] = "无匹配";
 inline constexpr char RepostQuestion[] =
     "此页面是您提交表单后得到的。重新加载会再次提交表单（例如再次付款或下单）。\n\n要再次提交吗？";
 inline constexpr char RepostButton[] = "再次提交";
+inline constexpr char PrintQuestion[] = "此网页要求打印。";
+inline constexpr char ScriptDialogBlock[] = "阻止此网页再显示对话框";
+inline constexpr char FullScreenNotice[] = "%1 已进入全屏模式\n按 Esc 键退出全屏"; // origin
+inline constexpr char PopupsLimited[] = "此网页打开的窗口过多，已阻止它再打开新窗口";
 
 // What a screen reader says of the portal window's controls (their names and descriptions)
 inline constexpr char AccessibleToolBar[] = "工具栏";

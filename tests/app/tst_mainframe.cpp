@@ -121,8 +121,11 @@ void tst_MainFrame::initTestCase()
 {
     QVERIFY(m_session.isValid());
     m_session.enter();
-    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        home(QStringLiteral("error"))));
+    // Started from a folder with an "error" of its own, which is not the program's.
+    QFile hostile(home(QStringLiteral("error")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write("<title>hostile</title>");
+    hostile.close();
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
     QCOMPARE(QGuiApplication::primaryScreen()->availableSize(), QSize(1366, 768));
@@ -153,8 +156,9 @@ void tst_MainFrame::afterStartUp()
     QTRY_COMPARE_WITH_TIMEOUT(view()->url(), portalUrl(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains("/page/portal?n=%E9%97%A8%E6%88%B7"),
                              20000);
-    QCOMPARE(view()->errorPageUrl(),
-             QUrl::fromLocalFile(QDir(home()).absoluteFilePath(QStringLiteral("error"))));
+    QCOMPARE(
+        view()->errorPageUrl(),
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/error")));
 }
 
 void tst_MainFrame::structure()
@@ -244,6 +248,14 @@ void tst_MainFrame::fullScreen()
     QTRY_VERIFY_WITH_TIMEOUT(frame()->isFullScreen(), 20000);
     QCOMPARE(frame()->geometry(), QGuiApplication::primaryScreen()->geometry());
     QVERIFY(!toolBar->isVisible() && !statusBar->isVisible());
+    // How to leave it, and whose page it is, at the top for a few seconds.
+    auto *notice = view()->findChild<QLabel *>(QStringLiteral("pageNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(),
+             fixedText(Strings::FullScreenNotice)
+                 .arg(m_server.url(QString()).toString(QUrl::StripTrailingSlash)));
+    QVERIFY(notice->geometry().top() < 40);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
 
     QTest::keyClick(surface, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!frame()->isFullScreen(), 20000);

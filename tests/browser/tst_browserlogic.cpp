@@ -8,8 +8,10 @@
 #include "FrameRect.h"
 #include "HistoryRecovery.h"
 #include "NavigationError.h"
+#include "SiteOrigin.h"
 #include "ZoomSteps.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +26,8 @@ class tst_BrowserLogic : public QObject
     Q_OBJECT
 
 private slots:
+    void popupRect_data();
+    void popupRect();
     void frameRect_data();
     void frameRect();
     void fullPath_data();
@@ -38,6 +42,8 @@ private slots:
     void byteSize();
     void engineScheme_data();
     void engineScheme();
+    void siteOrigin_data();
+    void siteOrigin();
     void zoomSteps_data();
     void zoomSteps();
     void lastGoodHistoryEntry_data();
@@ -48,6 +54,29 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void tst_BrowserLogic::popupRect_data()
+{
+    QTest::addColumn<QRect>("asked");
+    QTest::addColumn<QRect>("fitted");
+    // On a 1366x768 screen whose panel takes the bottom 40 pixels.
+    QTest::newRow("fits") << QRect(100, 50, 680, 600) << QRect(100, 50, 680, 600);
+    QTest::newRow("too tall: shrunk, kept on")
+        << QRect(343, 4, 686, 790) << QRect(343, 0, 686, 728);
+    QTest::newRow("past the bottom: moved up")
+        << QRect(343, 20, 680, 720) << QRect(343, 8, 680, 720);
+    QTest::newRow("past the right and left of it")
+        << QRect(-50, 100, 1500, 300) << QRect(0, 100, 1366, 300);
+    QTest::newRow("past the right: moved left")
+        << QRect(1000, 100, 500, 300) << QRect(866, 100, 500, 300);
+}
+
+void tst_BrowserLogic::popupRect()
+{
+    QFETCH(QRect, asked);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fittedPopupRect(asked, QRect(0, 0, 1366, 728)), fitted);
+}
 
 void tst_BrowserLogic::frameRect_data()
 {
@@ -294,6 +323,31 @@ void tst_BrowserLogic::engineScheme()
     QCOMPARE(isEngineScheme(url), engine);
 }
 
+void tst_BrowserLogic::siteOrigin_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("path, query and user gone")
+        << QUrl(QStringLiteral("https://user:secret@portal.test/p/a?ticket=1#x"))
+        << QStringLiteral("https://portal.test");
+    QTest::newRow("the scheme's own port left out")
+        << QUrl(QStringLiteral("https://portal.test:443/"))
+        << QStringLiteral("https://portal.test");
+    QTest::newRow("another port kept") << QUrl(QStringLiteral("http://127.0.0.1:8080/x"))
+                                       << QStringLiteral("http://127.0.0.1:8080");
+    QTest::newRow("http's port on https kept") << QUrl(QStringLiteral("https://portal.test:80/"))
+                                               << QStringLiteral("https://portal.test:80");
+    QTest::newRow("IPv6") << QUrl(QStringLiteral("https://[::1]:8443/"))
+                          << QStringLiteral("https://[::1]:8443");
+}
+
+void tst_BrowserLogic::siteOrigin()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, origin);
+    QCOMPARE(::siteOrigin(url), origin);
+}
+
 void tst_BrowserLogic::zoomSteps_data()
 {
     QTest::addColumn<double>("current");
@@ -368,6 +422,53 @@ QString written(const QTemporaryDir &dir, const QString &name, const QByteArray 
     return file.fileName();
 }
 
+// A certificate for 127.0.0.1 made by the openssl program: an RSA key of keyBits, signed with
+// digest by the authority in caCert / caKey (files in dir), or by itself without one. Empty
+// when openssl fails.
+QByteArray opensslCertificate(const QTemporaryDir &dir, const QString &stem, int keyBits,
+                              const char *digest, const QString &caCert = QString(),
+                              const QString &caKey = QString())
+{
+    const auto run = [](const QStringList &arguments) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
+    };
+    const QString key = dir.filePath(stem + QStringLiteral(".key"));
+    const QString request = dir.filePath(stem + QStringLiteral(".csr"));
+    const QString certificate = dir.filePath(stem + QStringLiteral(".pem"));
+    const QString extensions = written(dir, stem + QStringLiteral(".ext"),
+                                       caCert.isEmpty() ? "basicConstraints=critical,CA:true\n"
+                                                          "keyUsage=keyCertSign,cRLSign\n"
+                                                        : "subjectAltName=IP:127.0.0.1\n");
+    static int serial = 0;
+    QStringList sign { QStringLiteral("x509"),
+                       QStringLiteral("-req"),
+                       QStringLiteral("-in"),
+                       request,
+                       QLatin1String("-") + QLatin1String(digest),
+                       QStringLiteral("-days"),
+                       QStringLiteral("2"),
+                       QStringLiteral("-extfile"),
+                       extensions,
+                       QStringLiteral("-out"),
+                       certificate };
+    if (caCert.isEmpty())
+        sign << QStringLiteral("-key") << key;
+    else
+        sign << QStringLiteral("-CA") << caCert << QStringLiteral("-CAkey") << caKey
+             << QStringLiteral("-set_serial") << QString::number(++serial);
+    const bool made =
+        run({ QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
+              QStringLiteral("rsa:%1").arg(keyBits), QStringLiteral("-nodes"),
+              QStringLiteral("-keyout"), key, QStringLiteral("-subj"),
+              QStringLiteral("/CN=") + stem, QStringLiteral("-out"), request })
+        && run(sign);
+    QFile file(certificate);
+    return made && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 void tst_BrowserLogic::caFileTrust_data()
@@ -421,6 +522,33 @@ void tst_BrowserLogic::caFileTrust_data()
     QTest::newRow("CA file not PEM") << good << "127.0.0.1" << notPem << false;
     QTest::newRow("empty chain") << QList<QSslCertificate>() << "127.0.0.1" << caFile << false;
     QTest::newRow("no host") << good << QString() << caFile << false;
+
+    // Held to the login's security level: no RSA key under 2048 bits, no SHA-1 signature,
+    // anywhere in the chain.
+    const auto rsa = [this](const QString &stem, int bits, const char *digest,
+                            const QString &authority) {
+        return QSslCertificate::fromData(opensslCertificate(
+            m_dir, stem, bits, digest, m_dir.filePath(authority + QStringLiteral(".pem")),
+            m_dir.filePath(authority + QStringLiteral(".key"))));
+    };
+    const QString rsaAuthority =
+        written(m_dir, QStringLiteral("rsa-ca.pem"),
+                opensslCertificate(m_dir, QStringLiteral("rsa-ca"), 2048, "sha256"));
+    const QString weakAuthority =
+        written(m_dir, QStringLiteral("weak-ca.pem"),
+                opensslCertificate(m_dir, QStringLiteral("weak-ca"), 1024, "sha256"));
+    QTest::newRow("RSA-2048, SHA-256")
+        << rsa(QStringLiteral("rsa2048"), 2048, "sha256", QStringLiteral("rsa-ca")) << "127.0.0.1"
+        << rsaAuthority << true;
+    QTest::newRow("RSA-1024 key") << rsa(QStringLiteral("rsa1024"), 1024, "sha256",
+                                         QStringLiteral("rsa-ca"))
+                                  << "127.0.0.1" << rsaAuthority << false;
+    QTest::newRow("SHA-1 signature")
+        << rsa(QStringLiteral("sha1"), 2048, "sha1", QStringLiteral("rsa-ca")) << "127.0.0.1"
+        << rsaAuthority << false;
+    QTest::newRow("authority's RSA-1024 key")
+        << rsa(QStringLiteral("under-weak"), 2048, "sha256", QStringLiteral("weak-ca"))
+        << "127.0.0.1" << weakAuthority << false;
 }
 
 void tst_BrowserLogic::caFileTrust()

@@ -1,6 +1,7 @@
 #include "CQuorvelView.h"
 #include "ChildProgram.h"
 #include "ModalAnswerer.h"
+#include "PortalProfile.h"
 #include "DemoPortal.h"
 #include "ResourceIds.h"
 #include "TestHttpServer.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QtTest>
 
 #include <cstdio>
@@ -30,19 +32,24 @@ QString errorPageSource()
     return qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error");
 }
 
-// A working directory for one view: with the shipped error page in it, or without.
-struct WorkDir
+// A program folder for the views made while it lives: with the shipped error page in it, or
+// without.
+struct ProgramFolder
 {
-    explicit WorkDir(bool withErrorPage, const QString &subPath = QString())
-        : previous(QDir::currentPath())
+    explicit ProgramFolder(bool withErrorPage, const QString &subPath = QString())
+        : previous(shared()->programFolder())
     {
         path = subPath.isEmpty() ? temp.path() : temp.filePath(subPath);
         QDir().mkpath(path);
         if (withErrorPage)
             QFile::copy(errorPageSource(), path + QStringLiteral("/error"));
-        QDir::setCurrent(path);
+        shared()->setProgramFolder(path);
     }
-    ~WorkDir() { QDir::setCurrent(previous); }
+    ~ProgramFolder() { shared()->setProgramFolder(previous); }
+    static PortalProfile *shared()
+    {
+        return PortalProfile::of(QWebEngineProfile::defaultProfile());
+    }
 
     QTemporaryDir temp;
     QString path;
@@ -92,6 +99,8 @@ private slots:
     void goodPage();
     void failedNavigation_data();
     void failedNavigation();
+    void malformedAddress_data();
+    void malformedAddress();
     void successStatus();
     void errorPageFails();
     void missingErrorPage();
@@ -108,7 +117,7 @@ private:
     TestHttpServer m_server;
 };
 
-// Resolved against the current directory when the view is created; a path that needs more
+// Resolved against the program's folder when the view is created; a path that needs more
 // than 127 characters still fits the 256-byte buffer, one that needs more does not.
 void tst_BrowserView::errorPagePath_data()
 {
@@ -123,9 +132,8 @@ void tst_BrowserView::errorPagePath()
 {
     QFETCH(int, subDirLength);
     QFETCH(bool, formed);
-    WorkDir dir(false, QString(subDirLength, QLatin1Char('d')));
+    ProgramFolder dir(false, QString(subDirLength, QLatin1Char('d')));
     CQuorvelView view;
-    QDir::setCurrent(dir.previous);
     const QString expected = QDir(dir.path).absoluteFilePath(QStringLiteral("error"));
     QCOMPARE(expected.toUtf8().size() > 255, !formed);
     QCOMPARE(view.errorPageUrl(), formed ? QUrl::fromLocalFile(expected) : QUrl());
@@ -133,7 +141,7 @@ void tst_BrowserView::errorPagePath()
 
 void tst_BrowserView::goodPage()
 {
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/good"))));
@@ -150,11 +158,11 @@ void tst_BrowserView::failedNavigation_data()
     QTest::newRow("refused") << TestHttpServer::refusedUrl();
 }
 
-// The whole view goes to the error page; the current directory is what it was.
+// The whole view goes to the error page.
 void tst_BrowserView::failedNavigation()
 {
     QFETCH(QUrl, url);
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/good"))));
@@ -162,12 +170,33 @@ void tst_BrowserView::failedNavigation()
     view.Navigate2(url.toString());
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
-    QCOMPARE(QDir::currentPath(), dir.path);
+}
+
+void tst_BrowserView::malformedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("port past 65535") << QStringLiteral("http://127.0.0.1:99999/portal/home");
+    QTest::newRow("space in the host") << QStringLiteral("http://portal .test/portal/home");
+    QTest::newRow("CR/LF in the host") << QStringLiteral("http://portal\r\n.test/portal/home");
+    QTest::newRow("unclosed IPv6") << QStringLiteral("http://[::1/portal/home");
+    QTest::newRow("unclosed IPv6 with port") << QStringLiteral("http://[::1:8080/portal/home");
+}
+
+// An address that is none at all gets the error page, never a blank window.
+void tst_BrowserView::malformedAddress()
+{
+    QFETCH(QString, address);
+    ProgramFolder dir(true);
+    CQuorvelView view;
+    view.show();
+    view.Navigate2(address);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
 }
 
 void tst_BrowserView::successStatus()
 {
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/good"))));
@@ -185,7 +214,7 @@ void tst_BrowserView::successStatus()
 // display instead of loading the error page again.
 void tst_BrowserView::errorPageFails()
 {
-    WorkDir dir(false);
+    ProgramFolder dir(false);
     CQuorvelView view;
     view.show();
     LoadLog loading(view.page());
@@ -240,7 +269,7 @@ void tst_BrowserView::addressDialog()
     QFETCH(QString, typed);
     QFETCH(bool, ok);
     QFETCH(QUrl, expected);
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/start"))));
@@ -266,7 +295,7 @@ void tst_BrowserView::addressDialog()
 
 void tst_BrowserView::backAndForward()
 {
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     const QUrl first = m_server.url(QStringLiteral("/page/first"));
@@ -299,7 +328,7 @@ void tst_BrowserView::backFromErrorPage_data()
 void tst_BrowserView::backFromErrorPage()
 {
     QFETCH(QString, how);
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     const QUrl good = m_server.url(QStringLiteral("/page/lastgood"));
@@ -322,7 +351,7 @@ void tst_BrowserView::backFromErrorPage()
 
 void tst_BrowserView::refreshAndStop()
 {
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     QVERIFY(load(view, m_server.url(QStringLiteral("/page/again"))));
@@ -366,7 +395,7 @@ void tst_BrowserView::privateAuthority()
         qputenv("QUORVEL_CA_FILE", QFile::encodeName(portal.caFile()));
     const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_CA_FILE"); });
 
-    WorkDir dir(true);
+    ProgramFolder dir(true);
     CQuorvelView view;
     view.show();
     // Without the CA file the certificate warning comes up and is refused, as its default
@@ -395,7 +424,7 @@ void tst_BrowserView::privateAuthority()
     QCOMPARE(portal.requests().last().status, 200);
 }
 
-// The child of missingErrorPage: a current directory too long for the error-page path, a good
+// The child of missingErrorPage: a program folder too long for the error-page path, a good
 // page, then a failing one; the message box is answered and reported on standard output.
 static int missingErrorPageChild(const QString &urls)
 {
@@ -403,7 +432,7 @@ static int missingErrorPageChild(const QString &urls)
     const QString deep = temp.filePath(QString(200, QLatin1Char('a')) + QLatin1Char('/')
                                        + QString(60, QLatin1Char('b')));
     QDir().mkpath(deep);
-    QDir::setCurrent(deep);
+    PortalProfile::of(QWebEngineProfile::defaultProfile())->setProgramFolder(deep);
 
     CQuorvelView view;
     view.show();

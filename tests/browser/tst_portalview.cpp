@@ -4,14 +4,18 @@
 #include "IsolatedSession.h"
 #include "ModalAnswerer.h"
 #include "NotificationPopup.h"
+#include "PortalPage.h"
 #include "PortalPopupWindow.h"
+#include "PortalProfile.h"
 #include "PortalView.h"
+#include "ScriptDialog.h"
 #include "SignInDlg.h"
 #include "Strings.h"
 #include "TestHttpServer.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,12 +29,14 @@
 #include <QNetworkProxy>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QtTest>
 
@@ -115,9 +121,60 @@ void wheel(QWidget *surface, int steps, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(surface, &event);
 }
 
+// A page of site whose top 200 pixels are a link that runs script when clicked; the link's
+// address is site's "#go".
+QString clickToRun(const QString &script)
+{
+    return QStringLiteral("<a href=\"#go\" onclick=\"%1; return false\""
+                          " style=\"display:block;height:200px\">go</a>")
+        .arg(script);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Answers each page dialog (ScriptDialog) of view once when it shows, and counts them.
+class ScriptDialogAnswerer : public QObject
+{
+public:
+    ScriptDialogAnswerer(QWidget *view, std::function<void(ScriptDialog *)> answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, view] {
+            ScriptDialog *dialog = shownDialog<ScriptDialog>(view);
+            if (!dialog || dialog == m_last)
+                return;
+            m_last = dialog;
+            ++shown;
+            m_answer(dialog);
+        });
+        m_timer.start(50);
+    }
+    int shown = 0;
+
+private:
+    std::function<void(ScriptDialog *)> m_answer;
+    QPointer<ScriptDialog> m_last;
+    QTimer m_timer;
+};
+
+QStringList buttonTexts(const QWidget *dialog)
+{
+    QStringList texts;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+        texts.append(button->text());
+    return texts;
+}
+
+QString runToTitle(PortalView &view, const QString &script)
+{
+    const QString before = view.title();
+    view.page()->runJavaScript(script);
+    if (!QTest::qWaitFor([&] { return view.title() != before; }, 20000))
+        return QStringLiteral("(no change from %1)").arg(before);
+    return view.title();
 }
 
 } // namespace
@@ -131,7 +188,16 @@ class tst_PortalView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void errorPageIsTheProgramsOwn();
+    void f5OnErrorPageRetries();
     void popupWindows();
+    void popupsNeedAClickAndAreLimited();
+    void scriptDialogs_data();
+    void scriptDialogs();
+    void scriptDialogLoopEnds();
+    void windowClosesUnderScriptDialog();
+    void internalSchemeRefused_data();
+    void internalSchemeRefused();
     void externalLinks_data();
     void externalLinks();
     void download();
@@ -173,8 +239,13 @@ void tst_PortalView::initTestCase()
     // The user's download folder is $HOME/Downloads when the desktop names none.
     m_session.enter();
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), downloads());
-    QVERIFY(QFile::copy(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error"),
-                        home(QStringLiteral("error"))));
+    PortalProfile::of(QWebEngineProfile::defaultProfile())
+        ->setProgramFolder(qEnvironmentVariable("QUORVEL_BIN_DIR"));
+    // Started from a folder whose "error" would read local files and open windows.
+    QFile hostile(home(QStringLiteral("error")));
+    QVERIFY(hostile.open(QIODevice::WriteOnly));
+    hostile.write("<title>hostile</title><script>window.open('/page/opened');</script>");
+    hostile.close();
     m_previousDirectory = QDir::currentPath();
     QDir::setCurrent(home());
     QNetworkProxy::setApplicationProxy(QNetworkProxy(
@@ -184,6 +255,53 @@ void tst_PortalView::initTestCase()
 void tst_PortalView::cleanupTestCase()
 {
     QDir::setCurrent(m_previousDirectory);
+}
+
+// A failed load shows the program's error page, not the file of that name in the folder the
+// program was started from, and that page reads no local file.
+void tst_PortalView::errorPageIsTheProgramsOwn()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    view.load(TestHttpServer::refusedUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QCOMPARE(
+        view.url(),
+        QUrl::fromLocalFile(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/error")));
+
+    QFile local(home(QStringLiteral("local.txt")));
+    QVERIFY(local.open(QIODevice::WriteOnly) && local.write("local secret") > 0);
+    local.close();
+    QVariant read;
+    view.page()->runJavaScript(
+        QStringLiteral("(() => { const request = new XMLHttpRequest();"
+                       "  try { request.open('GET', '%1', false); request.send(); }"
+                       "  catch (e) { return 'refused'; }"
+                       "  return request.responseText || 'refused'; })()")
+            .arg(QUrl::fromLocalFile(local.fileName()).toString()),
+        [&read](const QVariant &result) { read = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(read.isValid(), 20000);
+    QCOMPARE(read.toString(), QStringLiteral("refused"));
+}
+
+// F5 on the error page goes where its 重新尝试 button goes (the last page that loaded), rather
+// than showing the error page again; elsewhere it reloads.
+void tst_PortalView::f5OnErrorPageRetries()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(
+        showPage(view, QStringLiteral("<title>start</title>"), m_server.url(QStringLiteral("/"))));
+    const QUrl good = m_server.url(QStringLiteral("/page/lastgood"));
+    QVERIFY(load(view, good));
+    view.load(m_server.url(QStringLiteral("/status/500")));
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), good, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("lastgood"), 20000);
+    QTest::qWait(500);
+    const int goodLoads = m_server.requests().count("/page/lastgood");
+    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/lastgood"), goodLoads + 1, 20000);
 }
 
 // A link to a new window and window.open both open popup windows on the same session; the
@@ -208,7 +326,10 @@ void tst_PortalView::popupWindows()
     QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
 
     view.page()->runJavaScript(
-        QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"));
+        QStringLiteral("document.body.insertAdjacentHTML('afterbegin', `%1`)")
+            .arg(clickToRun(
+                QStringLiteral("window.open('/whoami', 'receipt', 'width=420,height=300')"))));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/opener#go"))));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 2, 20000);
     QPointer<PortalPopupWindow> receipt = popups().at(popups().at(0) == help ? 1 : 0);
     QTRY_COMPARE_WITH_TIMEOUT(receipt->windowTitle(), session, 20000);
@@ -219,30 +340,236 @@ void tst_PortalView::popupWindows()
         QStringLiteral("window.resizeTo(500, 350); window.moveTo(30, 40)"));
     QTRY_COMPARE_WITH_TIMEOUT(receipt->frameGeometry(), QRect(30, 40, 500, 350), 5000);
 
+    // Closed, the window goes with its view and its page.
+    const QPointer<QWebEnginePage> receiptPage = receipt->view()->page();
     receipt->view()->page()->runJavaScript(QStringLiteral("window.close()"));
     QTRY_VERIFY_WITH_TIMEOUT(!receipt, 20000);
+    QVERIFY(!receiptPage);
     QVERIFY(help);
     delete help;
+}
+
+// Without a click a page opens no window; with clicks, at most twenty at once, and the first
+// refusal beyond them is said once over the page. A closed one makes room for the next.
+void tst_PortalView::popupsNeedAClickAndAreLimited()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    QVERIFY(showPage(view,
+                     QStringLiteral("<script>for (let i = 0; i < 5; ++i) window.open('/page/"
+                                    "unasked');</script>")
+                         + clickToRun(QStringLiteral("window.open('/page/asked')")),
+                     m_server.url(QStringLiteral("/"))));
+    QTest::qWait(1500);
+    QCOMPARE(popups().size(), 0);
+    QVERIFY(!m_server.requests().contains("/page/unasked"));
+
+    auto *notice = view.findChild<QLabel *>(QStringLiteral("pageNotice"));
+    QVERIFY(notice);
+    QSignalSpy said(view.page(), SIGNAL(noticeRequested(QString)));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/#go"))));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
+    for (int open = 2; open <= PortalPage::kMaxPopups; ++open) {
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(popups().size(), open, 20000);
+    }
+    QVERIFY(!notice->isVisible());
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(popups().size(), PortalPage::kMaxPopups);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(notice->text(), fixedText(Strings::PopupsLimited));
+
+    popups().constFirst()->close();
+    QTRY_COMPARE(popups().size(), PortalPage::kMaxPopups - 1);
+    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(40, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(popups().size(), PortalPage::kMaxPopups, 20000);
+    qDeleteAll(popups());
+}
+
+void tst_PortalView::scriptDialogs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("title");
+    const QStringList ok { QStringLiteral("确定") };
+    const QStringList okCancel { QStringLiteral("确定"), QStringLiteral("取消") };
+    QTest::newRow("alert") << QStringLiteral("alert('请注意'); document.title = 'after alert'")
+                           << true << ok << QStringLiteral("after alert");
+    QTest::newRow("confirm accepted")
+        << QStringLiteral("document.title = String(confirm('请注意'))") << true << okCancel
+        << QStringLiteral("true");
+    QTest::newRow("confirm cancelled")
+        << QStringLiteral("document.title = String(confirm('请注意'))") << false << okCancel
+        << QStringLiteral("false");
+    QTest::newRow("prompt") << QStringLiteral("document.title = '=' + prompt('请注意', '默认')")
+                            << true << okCancel << QStringLiteral("=默认 答案");
+    QTest::newRow("prompt cancelled")
+        << QStringLiteral("document.title = '=' + prompt('请注意', '默认')") << false << okCancel
+        << QStringLiteral("=null");
+}
+
+// A page's alert, confirm and prompt come in dialogs of the program's own, in Chinese, titled
+// by the page's origin alone (not its path or query, which carry the login ticket), and give
+// the page the user's answer.
+void tst_PortalView::scriptDialogs()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, accept);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, title);
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/dialogs?ticket=T0P53CR3T"))));
+    QString windowTitle, text;
+    QStringList shownButtons;
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        windowTitle = dialog->windowTitle();
+        text = dialog->findChild<QLabel *>(QStringLiteral("message"))->text();
+        shownButtons = buttonTexts(dialog);
+        if (auto *value = dialog->findChild<QLineEdit *>(QStringLiteral("value")))
+            value->setText(value->text() + QStringLiteral(" 答案"));
+        QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("block")));
+        accept ? dialog->accept() : dialog->reject();
+    });
+    QCOMPARE(runToTitle(view, script), title);
+    QCOMPARE(windowTitle, m_server.url(QString()).adjusted(QUrl::StripTrailingSlash).toString());
+    QCOMPARE(text, QStringLiteral("请注意"));
+    QCOMPARE(shownButtons, buttons);
+}
+
+// A page that shows dialog after dialog: from the second one soon after the first, the dialog
+// offers to stop the page's dialogs; once that is ticked, the rest are dismissed unseen
+// (confirm is false) until the page navigates. The print requests of a loop likewise.
+void tst_PortalView::scriptDialogLoopEnds()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/looping"))));
+    QList<bool> offered;
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        auto *block = dialog->findChild<QCheckBox *>(QStringLiteral("block"));
+        offered.append(block != nullptr);
+        if (block)
+            block->setChecked(true);
+        dialog->reject();
+    });
+    QCOMPARE(runToTitle(view,
+                        QStringLiteral("for (let i = 0; i < 50; ++i) alert(i);"
+                                       "document.title = 'confirm ' + confirm('again?')")),
+             QStringLiteral("confirm false"));
+    QCOMPARE(offered, (QList<bool> { false, true }));
+
+    int printDialogs = 0;
+    const ModalAnswerer<QPrintDialog> printAnswerer([&](QPrintDialog *dialog) {
+        ++printDialogs;
+        dialog->reject();
+    });
+    view.page()->runJavaScript(QStringLiteral("window.print()"));
+    QTest::qWait(1500);
+    QCOMPARE(printDialogs, 0);
+
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/next"))));
+    QCOMPARE(runToTitle(view, QStringLiteral("alert('next'); document.title = 'shown'")),
+             QStringLiteral("shown"));
+    QCOMPARE(offered.size(), 3);
+    QVERIFY(!offered.last());
+}
+
+// The window's close button works while a page's dialog is up: the dialog goes, then the
+// window.
+void tst_PortalView::windowClosesUnderScriptDialog()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.show();
+    QVERIFY(load(view, m_server.url(QStringLiteral("/page/trapping"))));
+    QPointer<ScriptDialog> shown;
+    bool windowBlocked = true;
+    // From the dialog's own wait. The window manager's close reaches a window only when no
+    // modal dialog blocks it.
+    const ScriptDialogAnswerer answerer(&view, [&](ScriptDialog *dialog) {
+        shown = dialog;
+        windowBlocked = QApplication::activeModalWidget() || QGuiApplication::modalWindow();
+        view.windowHandle()->close();
+    });
+    view.page()->runJavaScript(QStringLiteral("for (;;) alert('trapped')"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isVisible(), 20000);
+    QVERIFY(!windowBlocked);
+    QCOMPARE(answerer.shown, 1);
+    QVERIFY(!shown || !shown->isVisible());
+}
+
+void tst_PortalView::internalSchemeRefused_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("click");
+    const QString logo = QStringLiteral("qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png");
+    QTest::newRow("link") << QString() << true;
+    QTest::newRow("script") << QStringLiteral("location.href = '%1'").arg(logo) << false;
+    QTest::newRow("form") << QStringLiteral("document.getElementById('form').submit()") << false;
+}
+
+// A page reaches nothing of the program's resources (qrc:), by link, script or form.
+void tst_PortalView::internalSchemeRefused()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, click);
+    const QString logo = QStringLiteral("qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png");
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    const QUrl site = m_server.url(QStringLiteral("/page/refusing"));
+    QVERIFY(showPage(view,
+                     QStringLiteral("<title>refusing</title><a href=\"%1\" style=\"display:block;"
+                                    "height:200px\">logo</a><form id=\"form\" action=\"%1\">"
+                                    "</form>")
+                         .arg(logo),
+                     site));
+    QSignalSpy navigations(view.page(), &QWebEnginePage::urlChanged);
+    if (click)
+        QVERIFY(clickLink(view, QPoint(40, 100), QUrl(logo)));
+    else
+        view.page()->runJavaScript(script);
+    QTest::qWait(1500);
+    QCOMPARE(view.url(), site);
+    QCOMPARE(view.title(), QStringLiteral("refusing"));
+    QCOMPARE(navigations.size(), 0);
 }
 
 void tst_PortalView::externalLinks_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("opened");
-    QTest::newRow("agreed") << QStringLiteral("打开") << 1;
-    QTest::newRow("refused") << QStringLiteral("不打开") << 0;
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("agreed") << QStringLiteral("打开") << 1 << false;
+    QTest::newRow("refused") << QStringLiteral("不打开") << 0 << false;
+    QTest::newRow("from another site's frame") << QStringLiteral("打开") << 1 << true;
 }
 
 // A mailto: link goes to the desktop's handler only after the user agreed to a question that
-// names the scheme and the site; the page stays where it was.
+// names the scheme and the site (the page's origin; for a link in a frame, which the engine
+// does not name, the embedded content, never the top site); the page stays where it was.
 void tst_PortalView::externalLinks()
 {
     QFETCH(QString, answer);
     QFETCH(int, opened);
+    QFETCH(bool, framed);
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
-    view.resize(800, 600);
-    view.show();
-    QVERIFY(load(view, m_server.url(QStringLiteral("/opener"))));
+    TestHttpServer topSite;
+    const QUrl top =
+        framed ? topSite.url(QStringLiteral("/page/top")) : m_server.url(QStringLiteral("/opener"));
+    if (framed) {
+        QVERIFY(showPage(view,
+                         QStringLiteral("<body style=\"margin:0\"><iframe src=\"%1\" "
+                                        "style=\"border:0;width:780px;height:580px\"></iframe>")
+                             .arg(m_server.url(QStringLiteral("/opener")).toString()),
+                         top));
+        QTest::qWait(1000);
+    } else {
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(load(view, top));
+    }
 
     QString question;
     const ModalAnswerer<QMessageBox> answerer(
@@ -253,15 +580,17 @@ void tst_PortalView::externalLinks()
         50, ModalAnswerer<QMessageBox>::FirstOnly);
     QVERIFY(clickLink(view, QPoint(40, 300), QUrl(QStringLiteral("mailto:help@example.test"))));
     QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 20000);
-    QVERIFY2(question.contains(QLatin1String("mailto"))
-                 && question.contains(QLatin1String("127.0.0.1")),
+    QVERIFY2(question.contains(QLatin1String("mailto")), qPrintable(question));
+    QVERIFY2(framed ? question.contains(QStringLiteral("此网页中嵌入的内容"))
+                     && !question.contains(topSite.url(QString()).authority())
+                    : question.contains(m_server.url(QString()).toString(QUrl::StripTrailingSlash)),
              qPrintable(question));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop.opened().size(), opened, 5000);
     QTest::qWait(500);
     QCOMPARE(m_desktop.opened().size(), opened);
     if (opened)
         QCOMPARE(m_desktop.opened().constFirst(), QStringLiteral("mailto:help@example.test"));
-    QCOMPARE(view.url(), m_server.url(QStringLiteral("/opener")));
+    QCOMPARE(view.url(), top);
     m_desktop.clear();
 }
 
@@ -442,12 +771,16 @@ void tst_PortalView::signIn()
     view.load(page);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), title, 20000);
     const QString question = shown.join(QLatin1Char('\n'));
-    QVERIFY2(question.contains(fixedText(proxied ? Strings::SignInProxy : Strings::SignInSite)
-                                   .arg(QStringLiteral("127.0.0.1"))),
+    // The site by scheme, host and port; the realm as the site's own quoted words.
+    QVERIFY2(question.contains(
+                 proxied ? fixedText(Strings::SignInProxy).arg(QStringLiteral("127.0.0.1"))
+                         : fixedText(Strings::SignInSite)
+                               .arg(site.url(QString()).toString(QUrl::StripTrailingSlash))),
              qPrintable(question));
-    QVERIFY2(
-        question.contains(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm()),
-        qPrintable(question));
+    QVERIFY2(question.contains(
+                 fixedText(Strings::SignInRealm)
+                     .arg(proxied ? TestHttpServer::proxyRealm() : TestHttpServer::authRealm())),
+             qPrintable(question));
     QCOMPARE(focused, QStringLiteral("user"));
     QTest::qWait(1000);
     QCOMPARE(asked, 1);
@@ -497,9 +830,9 @@ QSslConfiguration tst_PortalView::selfSigned(const QString &stem) const
 }
 
 // A self-signed certificate: the warning names the host and is refused by default (the error
-// page); "continue" shows the page, and the host is trusted from then on for the run without
-// asking again, also with a certificate the engine has not seen yet (which the engine alone
-// would ask about again): another server of the same host.
+// page); "continue" shows the page, and that certificate on that origin is trusted from then on
+// for the run without asking again. Another certificate, on another port or on the same one,
+// is asked about again.
 void tst_PortalView::certificateError()
 {
     const QSslConfiguration tls = selfSigned(QStringLiteral("first"));
@@ -507,7 +840,7 @@ void tst_PortalView::certificateError()
     QVERIFY(!tls.localCertificate().isNull() && !otherTls.localCertificate().isNull());
     QVERIFY(tls.localCertificate() != otherTls.localCertificate());
     TestHttpServer server(tls);
-    TestHttpServer sameHost(otherTls);
+    TestHttpServer otherPort(otherTls);
 
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
     view.show();
@@ -522,11 +855,15 @@ void tst_PortalView::certificateError()
             },
             50, ModalAnswerer<QMessageBox>::FirstOnly);
     };
+    const auto refused = [&](const QUrl &url) {
+        view.load(url);
+        return QTest::qWaitFor([&] { return view.url() == view.errorPageUrl(); }, 20000)
+            && QTest::qWaitFor([&] { return view.title() == QStringLiteral("页面无法打开"); },
+                               20000);
+    };
 
     answer(QStringLiteral("返回（推荐）"));
-    view.load(server.url(QStringLiteral("/page/secure")));
-    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
+    QVERIFY(refused(server.url(QStringLiteral("/page/secure"))));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(QLatin1String("127.0.0.1")), qPrintable(warnings.first()));
     QVERIFY(!server.requests().contains("/page/secure"));
@@ -540,10 +877,18 @@ void tst_PortalView::certificateError()
     QCOMPARE(view.title(), QStringLiteral("again"));
     QCOMPARE(warnings.size(), 2);
 
-    answer(QStringLiteral("返回（推荐）")); // should a warning come all the same
-    QVERIFY(load(view, sameHost.url(QStringLiteral("/page/other"))));
-    QCOMPARE(view.title(), QStringLiteral("other"));
-    QCOMPARE(warnings.size(), 2);
+    answer(QStringLiteral("返回（推荐）"));
+    QVERIFY(refused(otherPort.url(QStringLiteral("/page/other"))));
+    QCOMPARE(warnings.size(), 3);
+    QVERIFY(!otherPort.requests().contains("/page/other"));
+
+    QVERIFY(load(view, server.url(QStringLiteral("/page/still"))));
+    QCOMPARE(warnings.size(), 3);
+    server.setTlsConfiguration(otherTls);
+    answer(QStringLiteral("返回（推荐）"));
+    QVERIFY(refused(server.url(QStringLiteral("/page/replaced"))));
+    QCOMPARE(warnings.size(), 4);
+    QVERIFY(!server.requests().contains("/page/replaced"));
 }
 
 // A page's request for a permission is put to the user, naming the site; the answer reaches the
@@ -713,10 +1058,12 @@ void tst_PortalView::findWraps()
 void tst_PortalView::zoomPersistsPerPopup()
 {
     PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
-    QVERIFY(
-        showPage(view, QStringLiteral("<title>opener</title>"), m_server.url(QStringLiteral("/"))));
-    view.page()->runJavaScript(
-        QStringLiteral("window.open('/page/zoomed', 'zoomed', 'width=500,height=400')"));
+    QVERIFY(showPage(view,
+                     QStringLiteral("<title>opener</title>")
+                         + clickToRun(QStringLiteral(
+                             "window.open('/page/zoomed', 'zoomed', 'width=500,height=400')")),
+                     m_server.url(QStringLiteral("/"))));
+    QVERIFY(clickLink(view, QPoint(40, 100), m_server.url(QStringLiteral("/#go"))));
     QTRY_COMPARE_WITH_TIMEOUT(popups().size(), 1, 20000);
     PortalPopupWindow *popup = popups().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), QStringLiteral("zoomed"), 20000);

@@ -79,6 +79,12 @@ void TestHttpServer::listen()
         qFatal("cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
 }
 
+void TestHttpServer::setTlsConfiguration(const QSslConfiguration &tls)
+{
+    if (auto *server = qobject_cast<QSslServer *>(m_server.get()))
+        server->setSslConfiguration(tls);
+}
+
 QUrl TestHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")

@@ -42,6 +42,9 @@ public:
     TestHttpServer();
     explicit TestHttpServer(const QSslConfiguration &tls);
 
+    // Over TLS, the configuration (the certificate) of the connections from now on.
+    void setTlsConfiguration(const QSslConfiguration &tls);
+
     QUrl url(const QString &path) const;
     // An address on this machine where nothing listens.
     static QUrl refusedUrl();
