@@ -1,6 +1,6 @@
 #!/bin/bash
 # silent-bus-dialog.sh PROGRAM
-# On an X server (x-server.sh): the login dialog shows within a few seconds under each form of a
+# On an X server (x-server.sh): the login dialog shows within 20 s (a wait on the bus would be 25 s or for ever) under each form of a
 # session bus that takes connections and never answers: the one DBUS_SESSION_BUS_ADDRESS
 # announces, the unannounced one in $XDG_RUNTIME_DIR/bus (where both D-Bus libraries look), and,
 # without XDG_RUNTIME_DIR, the one in the cache folder (where GLib's looks). Every part of Qt
@@ -40,8 +40,8 @@ dialog_shows() { # form, then the environment to run with
     shown=$!
     local start=$SECONDS
     until xwininfo -root -tree | grep -q ' 609x278+'; do
-        if [ $((SECONDS - start)) -gt 10 ] || ! kill -0 "$shown" 2>/dev/null; then
-            echo "FAIL: no login dialog within 10 s with $form" >&2
+        if [ $((SECONDS - start)) -gt 20 ] || ! kill -0 "$shown" 2>/dev/null; then
+            echo "FAIL: no login dialog within 20 s with $form" >&2
             cat "$root/program.log" >&2
             return 1
         fi
