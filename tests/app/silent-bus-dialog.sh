@@ -1,11 +1,11 @@
 #!/bin/bash
 # silent-bus-dialog.sh PROGRAM
-# On an X server (x-server.sh): the login dialog shows within 20 s (a wait on the bus would be 25 s or for ever) under each form of a
-# session bus that takes connections and never answers: the one DBUS_SESSION_BUS_ADDRESS
-# announces, the unannounced one in $XDG_RUNTIME_DIR/bus (where both D-Bus libraries look), and,
-# without XDG_RUNTIME_DIR, the one in the cache folder (where GLib's looks). Every part of Qt
-# that asks the bus at the first window is brought in: the accessibility bridge, the input
-# method's plugin, the platform theme's portal.
+# On an X server (x-server.sh): the login dialog shows within 20 s (a wait on the bus would take
+# 25 s or for ever) under each form of a session bus that takes connections and never answers:
+# the one DBUS_SESSION_BUS_ADDRESS announces, the unannounced one in $XDG_RUNTIME_DIR/bus (where
+# both D-Bus libraries look), and, without XDG_RUNTIME_DIR, the one in the cache folder (where
+# GLib's looks). Every part of Qt that asks the bus at the first window is brought in: the
+# accessibility bridge, the input method's plugin, the platform theme's portal.
 set -uo pipefail
 program=$1
 root=$(mktemp -d "${TMPDIR:-/tmp}/silent-bus.XXXXXX")
