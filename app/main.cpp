@@ -2,7 +2,6 @@
 #include "CommandLine.h"
 #include "FontSetup.h"
 #include "GraphicsShareContext.h"
-#include "QtTranslations.h"
 #include "SessionBus.h"
 
 #include <QApplication>
@@ -34,7 +33,6 @@ int main(int argc, char *argv[])
             CommandLine::refuseUnknownOptions(QCoreApplication::arguments());
         refused.ends)
         return refused.finish();
-    installChineseQtTexts(application);
 
     theApp.InitApplication();
     if (theApp.InitInstance())
