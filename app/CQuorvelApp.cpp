@@ -11,6 +11,7 @@
 #include "LoginSession.h"
 #include "PellwardDLL.h"
 #include "ProgramDirectory.h"
+#include "QtTranslations.h"
 #include "ResourceIds.h"
 #include "Settings.h"
 #include "SocketInit.h"
@@ -43,6 +44,8 @@ CQuorvelApp::~CQuorvelApp() = default;
 
 bool CQuorvelApp::InitInstance()
 {
+    // Qt's own texts in Chinese: after the login dialog's first paint, before any of them shows.
+    ChineseQtTexts qtTexts;
     ProgramDirectory::GetModuleFileName(m_szAppDir, sizeof m_szAppDir);
     ProgramDirectory::CutAfterLastSeparator(m_szAppDir);
     // Before anything looks a setting up: the configuration files of this user and of the
@@ -65,7 +68,8 @@ bool CQuorvelApp::InitInstance()
     // dialog is on the screen, so that the portal does not wait for it after the login.
     BrowserSideLoader browserEngine(
         m_szAppDir, [this]() -> const char * { return GetPortalUrl(); }, m_settings);
-    const auto startAtFirstPaint = [&browserEngine](QWidget *dialog) {
+    const auto startAtFirstPaint = [&browserEngine, &qtTexts](QWidget *dialog) {
+        qtTexts.installAfterFirstPaintOf(dialog);
         browserEngine.startAtFirstPaintOf(dialog);
     };
 

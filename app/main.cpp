@@ -3,7 +3,6 @@
 #include "CoreDumps.h"
 #include "FontSetup.h"
 #include "GraphicsShareContext.h"
-#include "QtTranslations.h"
 #include "SessionBus.h"
 
 #include <QApplication>
@@ -36,7 +35,6 @@ int main(int argc, char *argv[])
             CommandLine::refuseUnknownOptions(QCoreApplication::arguments());
         refused.ends)
         return refused.finish();
-    installChineseQtTexts(application);
 
     theApp.InitApplication();
     if (theApp.InitInstance())

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QPushButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -22,19 +23,84 @@ class tst_QtTranslations : public QObject
 
 private slots:
     void initTestCase();
+    void inBeforeTheirWordingShows_data();
+    void inBeforeTheirWordingShows();
     void standardTexts();
     void engineTexts();
 };
 
+namespace {
+
+bool qtTextsIn()
+{
+    return QCoreApplication::translate("QLineEdit", "&Copy") != QLatin1String("&Copy");
+}
+
+void removeQtTexts()
+{
+    const QList<QTranslator *> translators = qApp->findChildren<QTranslator *>();
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+} // namespace
+
 void tst_QtTranslations::initTestCase()
 {
     QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
-    QVERIFY(installChineseQtTexts(*qApp));
+}
+
+void tst_QtTranslations::inBeforeTheirWordingShows_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("the dialog's first paint, a turn later") << QStringLiteral("paint");
+    QTest::newRow("a context menu before the paint") << QStringLiteral("context menu");
+    QTest::newRow("another window before the dialog") << QStringLiteral("other window");
+    QTest::newRow("no dialog named") << QStringLiteral("unnamed");
+    QTest::newRow("the texts' object goes first") << QStringLiteral("end");
+}
+
+// The catalogues wait for the login dialog's first paint, but come in at once ahead of anything
+// that shows Qt's wording before it.
+void tst_QtTranslations::inBeforeTheirWordingShows()
+{
+    QFETCH(QString, first);
+    removeQtTexts();
+    QVERIFY(!qtTextsIn());
+    auto texts = std::make_unique<ChineseQtTexts>();
     QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+    QWidget dialog;
+    dialog.resize(200, 100);
+    if (first != QLatin1String("unnamed"))
+        texts->installAfterFirstPaintOf(&dialog);
+    if (first == QLatin1String("paint")) {
+        dialog.show();
+        QVERIFY(!qtTextsIn());
+        QTRY_VERIFY(qtTextsIn());
+    } else if (first == QLatin1String("context menu")) {
+        QWidget field(&dialog);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(&field, &click);
+        QVERIFY(qtTextsIn());
+    } else if (first == QLatin1String("other window") || first == QLatin1String("unnamed")) {
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        QVERIFY(qtTextsIn());
+    } else {
+        texts.reset();
+        QVERIFY(qtTextsIn());
+    }
+    QVERIFY(texts ? texts->install() : true);
 }
 
 void tst_QtTranslations::standardTexts()
 {
+    removeQtTexts();
+    ChineseQtTexts qtTexts;
+    QVERIFY(qtTexts.install());
     // The buttons of a message box beside the program's Chinese text, a save dialog's buttons,
     // the file dialog's labels, an edit field's context menu.
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Corvantis"), QStringLiteral("登录错误！"),
@@ -58,6 +124,7 @@ void tst_QtTranslations::standardTexts()
 
 void tst_QtTranslations::engineTexts()
 {
+    QVERIFY(qtTextsIn());
     // The page's context menu is built from the page's actions; the engine's own texts follow
     // the default locale it found when it started.
     QWebEngineView view;
