@@ -31,8 +31,6 @@ void BrowserEngineStartup::finish(bool ok)
     if (m_state != State::Starting)
         return;
     m_state = ok ? State::Started : State::Failed;
-    if (ok)
-        m_warmUp.begin(m_page);
     emit finished(ok);
 }
 
@@ -51,6 +49,6 @@ bool BrowserEngineStartup::hasEnded(bool *ok) const
 
 void BrowserEngineStartup::releasePage()
 {
-    m_warmUp.end(m_page);
+    delete m_page;
     m_page = nullptr;
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "FirstFrameWarmUp.h"
-
 #include <QObject>
 
 class QWebEnginePage;
 
 // The browser engine's start-up, begun while the login dialog is up so that the portal does not
 // wait for the engine after the login: the engine comes up with its default profile, and a
-// hidden page loads an empty document, which brings up the engine's first page process; once it
-// has, the page draws its first frame off the screen (FirstFrameWarmUp). Its outcome is announced (finished()) and can be asked again (hasEnded()); once the portal is to be
+// hidden page loads an empty document, which brings up the engine's first page process. Its
+// outcome is announced (finished()) and can be asked again (hasEnded()); once the portal is to be
 // shown, or the user quits, stop() ends it and the hidden page goes.
 class BrowserEngineStartup : public QObject
 {
@@ -38,5 +36,4 @@ private:
 
     State m_state = State::Idle;
     QWebEnginePage *m_page = nullptr;
-    FirstFrameWarmUp m_warmUp;
 };

@@ -118,7 +118,7 @@ try:
               % control.get_role_name())
 
     # Where the X server has the window, against what AT-SPI says. The program may have other
-    # windows mapped (the engine's warm-up, off the screen): the dialog's is the one of its size.
+    # windows mapped (a message box, say): the dialog's is the one of its size.
     extents = dialog.get_extents(Atspi.CoordType.SCREEN)
     window_ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                  str(program.pid)], capture_output=True, text=True).stdout.split()
