@@ -69,7 +69,8 @@ program = subprocess.Popen([os.path.join(program_dir, os.path.basename(PROGRAM))
                            cwd=home)
 
 
-def find_dialog():
+def top_windows(role):
+    """Every application's top-level windows of this role, as a screen reader lists them."""
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
@@ -77,10 +78,12 @@ def find_dialog():
             continue
         for j in range(app.get_child_count()):
             window = app.get_child_at_index(j)
-            if window is not None and window.get_role() == Atspi.Role.DIALOG \
-                    and window.get_name():
-                return window
-    return None
+            if window is not None and window.get_role() == role:
+                yield window
+
+
+def find_dialog():
+    return next((window for window in top_windows(Atspi.Role.DIALOG) if window.get_name()), None)
 
 
 try:
@@ -179,18 +182,10 @@ try:
         return found
 
     def portal_document():
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is None:
-                continue
-            for j in range(app.get_child_count()):
-                window = app.get_child_at_index(j)
-                if window is None or window.get_role() != Atspi.Role.FRAME:
-                    continue
-                for document in documents(window):
-                    if document.get_child_count() > 0:
-                        return document
+        for window in top_windows(Atspi.Role.FRAME):
+            for document in documents(window):
+                if document.get_child_count() > 0:
+                    return document
         return None
 
     document = wait_for(portal_document, 90)
