@@ -868,13 +868,14 @@ void tst_PortalView::certificateError()
     QVERIFY2(warnings.first().contains(QLatin1String("127.0.0.1")), qPrintable(warnings.first()));
     QVERIFY(!server.requests().contains("/page/secure"));
 
+    // The title follows the load a little later with Qt 6.8: it is waited for.
     answer(QStringLiteral("继续访问"));
     QVERIFY(load(view, server.url(QStringLiteral("/page/secure"))));
-    QCOMPARE(view.title(), QStringLiteral("secure"));
+    QTRY_COMPARE(view.title(), QStringLiteral("secure"));
     QCOMPARE(warnings.size(), 2);
 
     QVERIFY(load(view, server.url(QStringLiteral("/page/again"))));
-    QCOMPARE(view.title(), QStringLiteral("again"));
+    QTRY_COMPARE(view.title(), QStringLiteral("again"));
     QCOMPARE(warnings.size(), 2);
 
     answer(QStringLiteral("返回（推荐）"));
@@ -884,10 +885,13 @@ void tst_PortalView::certificateError()
 
     QVERIFY(load(view, server.url(QStringLiteral("/page/still"))));
     QCOMPARE(warnings.size(), 3);
+    // Another certificate on the origin let through: never let through unasked. Qt 6.4's engine
+    // asks again; Qt 6.8's refuses it by itself, without a question.
     server.setTlsConfiguration(otherTls);
     answer(QStringLiteral("返回（推荐）"));
     QVERIFY(refused(server.url(QStringLiteral("/page/replaced"))));
-    QCOMPARE(warnings.size(), 4);
+    QVERIFY(warnings.size() == 4
+            || (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && warnings.size() == 3));
     QVERIFY(!server.requests().contains("/page/replaced"));
 }
 
