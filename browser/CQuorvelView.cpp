@@ -2,6 +2,7 @@
 
 #include "FrameRect.h"
 #include "GbkText.h"
+#include "LoadableAddress.h"
 #include "ResourceIds.h"
 #include "URLDlg.h"
 
@@ -67,9 +68,9 @@ bool CQuorvelView::OnCmdMsg(int nID)
 void CQuorvelView::Navigate2(const QString &address)
 {
     const QUrl url(address);
-    // The engine loads nothing at all for an address it cannot parse (a port past 65535, a
-    // space or a line break in the host, an unclosed "[::1"): the window would stay blank.
-    if (!address.isEmpty() && !url.isValid()) {
+    // The engine loads nothing at all for an address it cannot parse: the window would stay
+    // blank.
+    if (!address.isEmpty() && !isLoadableAddress(url)) {
         showErrorPage();
         return;
     }

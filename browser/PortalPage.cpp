@@ -4,6 +4,7 @@
 #include "DesktopOpener.h"
 #include "ExternalScheme.h"
 #include "FormPostTracker.h"
+#include "FreedMemoryRelease.h"
 #include "HistoryRecovery.h"
 #include "OwnedMessageBox.h"
 #include "PermissionRequest.h"
@@ -219,6 +220,8 @@ void PortalPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
         return;
     }
     auto *popup = new PortalPopupWindow(profile(), window());
+    connect(popup, &QObject::destroyed, PortalProfile::of(profile())->freedMemory(),
+            &FreedMemoryRelease::onPageClosed);
     popup->openRequest(request);
 }
 

@@ -1,6 +1,7 @@
 #include "PortalProfile.h"
 
 #include "DownloadManager.h"
+#include "FreedMemoryRelease.h"
 #include "NotificationPopup.h"
 #include "SiteOrigin.h"
 
@@ -18,6 +19,7 @@ PortalProfile *PortalProfile::of(QWebEngineProfile *profile)
 PortalProfile::PortalProfile(QWebEngineProfile *profile)
     : QObject(profile)
     , m_programFolder(QCoreApplication::applicationDirPath())
+    , m_freedMemory(new FreedMemoryRelease(this))
 {
     QWebEngineSettings *settings = profile->settings();
     // The only local page is the error page, which needs no other file and nothing remote.

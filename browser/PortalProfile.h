@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class FreedMemoryRelease;
 class QWebEngineProfile;
 
 // What the portal's pages share through their profile for the run of the program: the
@@ -45,6 +46,9 @@ public:
     const Settings::Source &settings() const { return m_settings; }
     void setSettings(const Settings::Source &settings) { m_settings = settings; }
 
+    // Told when a popup window has gone, so that what its page freed goes back to the system.
+    FreedMemoryRelease *freedMemory() const { return m_freedMemory; }
+
     std::optional<bool> permission(const QUrl &origin, PermissionRequest::Type type) const;
     void setPermission(const QUrl &origin, PermissionRequest::Type type, bool granted);
 
@@ -58,4 +62,5 @@ private:
     QHash<QString, bool> m_permissions;
     Settings::Source m_settings;
     QString m_programFolder;
+    FreedMemoryRelease *m_freedMemory;
 };

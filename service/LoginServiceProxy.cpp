@@ -169,6 +169,7 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     m_replyBytes = 0;
     m_limit = Limit::None;
     m_peerAlert = nullptr;
+    m_endOfStream = false;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.callMs);
     const int result =
         CheckUserLoginSoapProxy::CheckUserRegisterCode(endpoint, action, request, response);
@@ -178,6 +179,7 @@ int LoginServiceProxy::CheckUserRegisterCode(const char *endpoint, const char *a
     m_deadline.reset();
     error = m_limit != Limit::None         ? limitResult()
         : m_peerAlert && result != SOAP_OK ? peerAlertResult()
+        : isCutOff(result)                 ? cutOffResult()
                                            : contractResult(result);
     keepResolverFailureDetail();
     return error;
@@ -234,6 +236,29 @@ int LoginServiceProxy::peerAlertResult()
     *soap_faultstring(this) = "SSL/TLS error";
     *soap_faultdetail(this) = m_peerAlert;
     return SOAP_SSL_ERROR;
+}
+
+// The connection ended (closed or reset) before the reply did: short of the length it announced,
+// or inside the envelope it had begun. The runtime ends such a call with the HTTP status, which
+// would read as a well-formed answer of that status.
+bool LoginServiceProxy::isCutOff(int result) const
+{
+    return m_endOfStream && result != SOAP_OK && result == status && (length > 0 || *tag);
+}
+
+int LoginServiceProxy::cutOffResult()
+{
+    if (version == 0)
+        version = 2;
+    *soap_faultcode(this) = "SOAP-ENV:Sender";
+    *soap_faultstring(this) = "The reply was cut off";
+    const std::string detail = length > 0
+        ? "the connection ended after " + std::to_string(m_replyBytes)
+            + " bytes of the reply, its body announced as " + std::to_string(length) + " bytes"
+        : "the connection ended after " + std::to_string(m_replyBytes)
+            + " bytes of the reply, inside its envelope";
+    *soap_faultdetail(this) = soap_strdup(this, detail.c_str());
+    return SOAP_EOF;
 }
 
 bool LoginServiceProxy::clampToDeadline()
@@ -470,6 +495,8 @@ size_t LoginServiceProxy::receiveBytes(soap *context, char *buffer, size_t lengt
     if (received == 0 && context->ssl)
         proxy.m_peerAlert = peerAlertIn(ERR_peek_last_error());
     proxy.m_replyBytes += received;
+    if (received == 0)
+        proxy.m_endOfStream = true;
     if (proxy.m_replyBytes > kMaxReplyBytes) {
         proxy.m_limit = Limit::ReplySize;
         return 0;

@@ -89,6 +89,8 @@ private:
     int faultResult() const;
     int limitResult();
     int peerAlertResult();
+    bool isCutOff(int result) const;
+    int cutOffResult();
     int settingProblemResult();
     // Sets the runtime's time-outs so that none reaches past the call's deadline; false, with
     // the deadline recorded as reached, once it has passed. True outside a login call.
@@ -120,6 +122,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::size_t m_replyBytes = 0;
     Limit m_limit = Limit::None;
+    bool m_endOfStream = false; // a read found the connection ended (closed or reset)
 
     // The connection as abortCall() may reach it; the runtime's own fields stay the worker's.
     std::mutex m_connectionMutex;

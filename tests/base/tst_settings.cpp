@@ -126,6 +126,18 @@ void tst_Settings::unusableValues_data()
         << portal << QByteArray() << QByteArray("www.example!")
         << QByteArray("QUORVEL_PORTAL_HOST: \"www.example!\" is not a host (host, host:port, or "
                       "either after https:// or http://)");
+    // The malformed portal addresses of a review, as the portal host: refused before anything opens.
+    const QByteArray forms = " (host, host:port, or either after https:// or http://)";
+    for (const char *host : { "127.0.0.1:99999", "[::1", "[::1:8080", "http://:8080" }) {
+        QTest::addRow("portal host %s", host)
+            << portal << QByteArray() << QByteArray(host)
+            << "QUORVEL_PORTAL_HOST: \"" + QByteArray(host) + "\" is not a host" + forms;
+    }
+    for (const char *host : { "portal .test", "portal\r\n.test" }) {
+        QTest::addRow("portal host with a blank or line break: %s", host)
+            << portal << QByteArray() << QByteArray(host)
+            << "QUORVEL_PORTAL_HOST: \"" + QByteArray(host) + "\" is more than one host";
+    }
     QTest::newRow("a bad variable over a good file")
         << login << QByteArray("login_host=login.example") << QByteArray("login.example:0")
         << QByteArray("QUORVEL_LOGIN_HOST: \"login.example:0\" is not a host (host, host:port, "

@@ -7,6 +7,7 @@
 #include "ExternalScheme.h"
 #include "FrameRect.h"
 #include "HistoryRecovery.h"
+#include "LoadableAddress.h"
 #include "NavigationError.h"
 #include "SiteOrigin.h"
 #include "ZoomSteps.h"
@@ -26,6 +27,8 @@ class tst_BrowserLogic : public QObject
     Q_OBJECT
 
 private slots:
+    void loadableAddress_data();
+    void loadableAddress();
     void popupRect_data();
     void popupRect();
     void frameRect_data();
@@ -558,6 +561,32 @@ void tst_BrowserLogic::caFileTrust()
     QFETCH(QString, caFile);
     QFETCH(bool, trusted);
     QCOMPARE(chainsToCaFile(chain, host, caFile), trusted);
+}
+
+void tst_BrowserLogic::loadableAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("loadable");
+    for (const char *address :
+         { "http://portal.example.com/home?ver=430", "https://127.0.0.1:8443/",
+           "http://[::1]:8080/", "http://localhost/", "http://example.com./", "http://127.1/",
+           "http://0x7f.0.0.1/", "http://0177.0.0.1/", "http://2130706433/", "http://1.2.3.4./",
+           "http://a1.b2/", "http://x.1a/", "file:///opt/quorvel/error" })
+        QTest::newRow(address) << QString::fromLatin1(address) << true;
+    for (const char *address :
+         { "http://127.0.0.1:99999/", "http://portal .test/", "http://portal\r\n.test/",
+           "http://[::1/", "http://:8080/portal/home", "https:///portal/home", "http://300.1.1.1/",
+           "http://1.2.3.4.5/", "http://1.2.3.256/", "http://1.16777216/", "http://a.1/",
+           "http://portal.09/", "http://4294967296/" })
+        QTest::newRow(address) << QString::fromLatin1(address) << false;
+}
+
+// An address the engine would start no navigation for is known before it is handed over.
+void tst_BrowserLogic::loadableAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, loadable);
+    QCOMPARE(isLoadableAddress(QUrl(address)), loadable);
 }
 
 QTEST_GUILESS_MAIN(tst_BrowserLogic)

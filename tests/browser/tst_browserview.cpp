@@ -180,6 +180,9 @@ void tst_BrowserView::malformedAddress_data()
     QTest::newRow("CR/LF in the host") << QStringLiteral("http://portal\r\n.test/portal/home");
     QTest::newRow("unclosed IPv6") << QStringLiteral("http://[::1/portal/home");
     QTest::newRow("unclosed IPv6 with port") << QStringLiteral("http://[::1:8080/portal/home");
+    QTest::newRow("no host") << QStringLiteral("http://:8080/portal/home");
+    QTest::newRow("numeric host, no IPv4 address")
+        << QStringLiteral("http://300.1.1.1/portal/home");
 }
 
 // An address that is none at all gets the error page, never a blank window.

@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineProfile>
 #include <QtTest>
 
@@ -198,6 +199,7 @@ private slots:
     void windowClosesUnderScriptDialog();
     void internalSchemeRefused_data();
     void internalSchemeRefused();
+    void inlinePdfShows();
     void externalLinks_data();
     void externalLinks();
     void download();
@@ -534,6 +536,38 @@ void tst_PortalView::internalSchemeRefused()
     QCOMPARE(view.url(), site);
     QCOMPARE(view.title(), QStringLiteral("refusing"));
     QCOMPARE(navigations.size(), 0);
+}
+
+// The engine's own PDF viewer, an internal page of its own, still shows a document inline
+// while pages reach no qrc: address.
+void tst_PortalView::inlinePdfShows()
+{
+    PortalView view(QWebEngineProfile::defaultProfile(), nullptr);
+    view.resize(800, 600);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QSignalSpy downloads(view.page()->profile(), &QWebEngineProfile::downloadRequested);
+    const QUrl pdf = m_server.url(QStringLiteral("/statement.pdf"));
+    QVERIFY(load(view, pdf));
+    QCOMPARE(view.url(), pdf);
+    // The viewer has the document open once the page finds its text.
+    int matches = -1;
+    QElapsedTimer clock;
+    for (clock.start(); clock.elapsed() < 20000; QTest::qWait(300)) {
+        matches = -1;
+        view.page()->findText(QString::fromLatin1(TestHttpServer::pdfText()), {},
+                              [&matches](const QWebEngineFindTextResult &result) {
+                                  matches = result.numberOfMatches();
+                              });
+        QTRY_VERIFY_WITH_TIMEOUT(matches >= 0, 5000);
+        if (matches == 1)
+            break;
+        // A search that found nothing ends before the next, which starts afresh.
+        view.page()->findText(QString());
+    }
+    QCOMPARE(matches, 1);
+    QCOMPARE(downloads.size(), 0);
 }
 
 void tst_PortalView::externalLinks_data()

@@ -99,9 +99,9 @@ ScriptedPeer::Answer ScriptedPeer::closeEarly()
     return Answer(Answer::Kind::CloseEarly, {});
 }
 
-ScriptedPeer::Answer ScriptedPeer::reset()
+ScriptedPeer::Answer ScriptedPeer::reset(const QByteArray &bytes)
 {
-    return Answer(Answer::Kind::Reset, {});
+    return Answer(Answer::Kind::Reset, bytes);
 }
 
 ScriptedPeer::ScriptedPeer(Answer answer)
@@ -286,6 +286,7 @@ void ScriptedPeer::serve(int socket, const Answer &answer)
     case Answer::Kind::CloseEarly:
         break;
     case Answer::Kind::Reset: {
+        sendAll(socket, answer.bytes());
         const linger abort { 1, 0 };
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         break;

@@ -60,8 +60,9 @@ public:
     static Answer silent();
     // Closes the connection without a byte of reply.
     static Answer closeEarly();
-    // Aborts the connection with a TCP reset (RST) instead of a reply.
-    static Answer reset();
+    // Writes the bytes, if any, then aborts the connection with a TCP reset (RST): a reply cut
+    // off mid-way, or none at all.
+    static Answer reset(const QByteArray &bytes = {});
 
     explicit ScriptedPeer(Answer answer = closeEarly());
     ~ScriptedPeer();

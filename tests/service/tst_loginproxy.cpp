@@ -45,6 +45,8 @@ private slots:
     void replies_data();
     void replies();
     void transportFailures_data();
+    void cutOffReply_data();
+    void cutOffReply();
     void transportFailures();
     void unreachableServiceReport_data();
     void unreachableServiceReport();
@@ -580,6 +582,39 @@ void tst_LoginProxy::transportFailures()
     LoginServiceProxy proxy;
     QCOMPARE(callLogin(proxy, "", "demo", "pw").result, SOAP_EOF);
     QVERIFY(faultReport(proxy).startsWith("SOAP 1.2 fault"));
+}
+
+void tst_LoginProxy::cutOffReply_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n"
+                            "Content-Length: 900\r\n\r\n";
+    const QByteArray part = bodyOf(loginResultReply("http://portal/?ver=1")).left(120);
+    QTest::newRow("closed after the header") << false << head;
+    QTest::newRow("closed mid-way") << false << head + part;
+    QTest::newRow("reset mid-way") << true << head + part;
+    QTest::newRow("closed mid-way, no length")
+        << false << "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n\r\n" + part;
+}
+
+// A reply that ends before its announced length, or before its envelope does, is reported as
+// cut off, never as the status line it began with.
+void tst_LoginProxy::cutOffReply()
+{
+    QFETCH(bool, reset);
+    QFETCH(QByteArray, bytes);
+    ScriptedPeer peer(reset ? ScriptedPeer::reset(bytes) : ScriptedPeer::reply(bytes));
+    qputenv("QUORVEL_LOGIN_HOST", peer.hostSetting());
+    LoginServiceProxy proxy;
+    const LoginCall outcome = callLogin(proxy, "", "demo", "pw");
+    const QByteArray report = faultReport(proxy);
+    QCOMPARE(outcome.result, SOAP_EOF);
+    QVERIFY(outcome.valueIsNull);
+    QVERIFY2(report.startsWith("SOAP 1.2 fault SOAP-ENV:Sender[no subcode]\n"
+                               "\"The reply was cut off\"\n"
+                               "Detail: the connection ended after "),
+             report.constData());
 }
 
 void tst_LoginProxy::unreachableServiceReport_data()

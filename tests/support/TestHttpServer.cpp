@@ -43,6 +43,32 @@ QByteArray page(const QByteArray &title, const QByteArray &body)
         + "</title></head><body>" + body + "</body></html>";
 }
 
+// A one-page PDF document with one line of text in a standard font, its cross-reference table
+// pointing at each object.
+QByteArray pdfDocument(const QByteArray &text)
+{
+    const QByteArray content = "BT /F1 24 Tf 72 720 Td (" + text + ") Tj ET";
+    const QList<QByteArray> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+        " /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref =
+        "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int i = 0; i < objects.size(); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xrefAt = pdf.size();
+    return pdf + xref + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+}
+
 QByteArray headerValue(const QByteArray &head, const QByteArray &name)
 {
     for (const QByteArray &line : head.split('\n')) {
@@ -181,6 +207,13 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
                       "Content-Disposition: attachment; filename=\"stalled.bin\"\r\n"
                       "Content-Length: 50000000\r\n\r\n"
                       + downloadBytes(100000));
+        return;
+    }
+    if (path == "/statement.pdf") {
+        const QByteArray pdf = pdfDocument(pdfText());
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: "
+                      + QByteArray::number(pdf.size()) + "\r\nConnection: close\r\n\r\n" + pdf);
+        socket->disconnectFromHost();
         return;
     }
     if (path.startsWith("/status/")) {

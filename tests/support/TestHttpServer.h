@@ -25,6 +25,7 @@ class QTcpSocket;
 //                    ETag and ranges (206 for a Range: bytes=n-); while setBreakDownloads(true),
 //                    the default, the connection closes after kBreakAt bytes of a whole answer
 //                    and before the first byte of a partial one
+//   /statement.pdf   200, a one-page PDF document (inline, application/pdf), pdfText() on it
 //   /form            200, a page with a form (#form) that is sent with POST to /posted
 //   /posted          200, a page titled "posted"
 //   /auth            200 "signed in" with the Authorization of authUser() / authPassword(),
@@ -54,6 +55,7 @@ public:
 
     static QByteArray sessionToken() { return "s3ss10n-7f2a"; }
     static QByteArray downloadBytes(int size);
+    static QByteArray pdfText() { return "Statement 4711"; }
     static constexpr int kBreakingDownloadSize = 2000000;
     static constexpr int kBreakAt = 500000;
     void setBreakDownloads(bool breaking) { m_breakDownloads = breaking; }

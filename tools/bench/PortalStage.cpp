@@ -165,11 +165,11 @@ bool PortalStage::answer(int connection, const QByteArray &head, const QByteArra
     if (method == "GET" && path == BeaconPath) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_beacon) {
+            if (!m_beacon)
                 m_beacon = arrived;
-                m_changed.notify_all();
-            }
+            ++m_beacons;
         }
+        m_changed.notify_all();
         return sendAll(connection, "HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n\r\n");
     }
     return sendAll(connection, response(statusLine(404), "text/plain", "not here\n"));
@@ -181,6 +181,7 @@ void PortalStage::reset()
     m_loginReplySent.reset();
     m_pageRequested.reset();
     m_beacon.reset();
+    m_beacons = 0;
 }
 
 std::optional<PortalStage::Clock::time_point> PortalStage::loginReplySent() const
@@ -201,4 +202,16 @@ PortalStage::waitForBeacon(Clock::time_point deadline) const
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait_until(lock, deadline, [this] { return m_beacon.has_value(); });
     return m_beacon;
+}
+
+int PortalStage::beacons() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_beacons;
+}
+
+bool PortalStage::waitForBeacons(int count, Clock::time_point deadline) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_until(lock, deadline, [this, count] { return m_beacons >= count; });
 }

@@ -44,6 +44,10 @@ public:
     std::optional<Clock::time_point> pageRequested() const;
     // Waits for the first beacon; when it arrived, none after the deadline.
     std::optional<Clock::time_point> waitForBeacon(Clock::time_point deadline) const;
+    // How many beacons arrived since the last reset (every page that carries one sends it).
+    int beacons() const;
+    // Waits until at least count beacons have arrived; false at the deadline.
+    bool waitForBeacons(int count, Clock::time_point deadline) const;
 
 private:
     void acceptLoop();
@@ -62,4 +66,5 @@ private:
     std::list<int> m_connections;
     std::list<std::thread> m_servers;
     std::optional<Clock::time_point> m_loginReplySent, m_pageRequested, m_beacon;
+    int m_beacons = 0;
 };

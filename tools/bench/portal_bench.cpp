@@ -15,8 +15,18 @@
 // (memory, by PSS).
 //
 // Usage (on an X server, e.g. tests/support/x-server.sh):
-//   portal_bench [--rounds N] [--dwell MS] [--quorvel FOLDER] [--warm-caches]
-//     --rounds       default 7
+//   portal_bench [--popups | --flood] [--rounds N] [--dwell MS] [--quorvel FOLDER] [--warm-caches]
+//     --popups       instead: whether popups give their memory back. Quorvel alone, logged in to
+//                    a page of the benchmark's own; each round opens 200 popups from clicks on it
+//                    (one a click, as the engine lets a page open a window only from a user's
+//                    gesture), in batches of 20, the most a portal window keeps open at once, and
+//                    closes each batch from the page (window.close); the tree's memory before the
+//                    first round, with a batch open (the highest), and 5 s and 15 s after each
+//                    round. Target: 15 s after every round within 10% of before, by PSS.
+//     --flood        instead: a page that calls window.open 500 times without a click, 4 s after
+//                    its load; the windows that opened and the main process's memory before, at
+//                    its highest in the 8 s after, and then.
+//     --rounds       default 7 (--popups: 3)
 //     --dwell        how long the login dialog stays up before typing starts; default 2000
 //     --quorvel      the program folder to run Quorvel from (default: this build's bin/)
 //     --warm-caches  Quorvel's caches (the graphics stack's compiled shaders) are kept from one
@@ -30,6 +40,7 @@
 #include "PortalAddress.h"
 #include "PortalSite.h"
 #include "PortalStage.h"
+#include "ProcessTree.h"
 #include "ProcessTreeMemory.h"
 #include "ReplyText.h"
 #include "Statistics.h"
@@ -38,6 +49,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
+#include <QUrlQuery>
 
 #include <unistd.h>
 
@@ -73,6 +85,52 @@ const QByteArray kBeacon =
     " requestAnimationFrame(function () { new Image().src = '"
     + QByteArray(PortalStage::BeaconPath) + "?' + Date.now(); }); }); });</script>";
 
+// The benchmark's own pages, for the popup and flood modes: the portal page with its click areas
+// (the left half opens a popup, the right half closes the ones open), the popup, the flood. The
+// popups are small and in the screen's top left corner, away from where the clicks go.
+const int kPopupsPerRound = 200;
+const int kPopupsAtOnce = 20;
+const int kFloodCalls = 500;
+const char kOpenPopup[] = "window.open('/portal/home?bench=popup&n=' + n++, '',"
+                          " 'width=240,height=160,left=0,top=0')";
+
+QByteArray benchPage(const QByteArray &target)
+{
+    const QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
+    const QString page = query.queryItemValue(QStringLiteral("bench"));
+    if (page == QLatin1String("popups")) {
+        return "<!doctype html><html><head><title>popups</title><style>html, body { margin: 0;"
+               " height: 100%; } div { position: fixed; top: 0; bottom: 0; width: 50%; }</style>"
+               "</head><body><div id=open style='left: 0; background: #cde'></div>"
+               "<div id=close style='right: 0; background: #edc'></div><script>"
+               "var popups = [], n = 0;"
+               "document.getElementById('open').onclick = function () { var w = "
+            + QByteArray(kOpenPopup)
+            + "; if (w) popups.push(w); };"
+              "document.getElementById('close').onclick = function () {"
+              " popups.forEach(function (w) { w.close(); }); popups = []; };"
+              "</script></body></html>";
+    }
+    if (page == QLatin1String("popup")) {
+        return "<!doctype html><html><head><title>popup "
+            + query.queryItemValue(QStringLiteral("n")).toLatin1()
+            + "</title></head><body><p>A popup of the benchmark.</p></body></html>";
+    }
+    if (page == QLatin1String("flood")) {
+        return "<!doctype html><html><head><title>flood</title></head><body><script>"
+               "addEventListener('load', function () { setTimeout(function () {"
+               " var n = 0; for (var i = 0; i < "
+            + QByteArray::number(kFloodCalls) + "; ++i) " + kOpenPopup + "; new Image().src = '"
+            + PortalStage::BeaconPath + "?flooded'; }, 4000); });</script></body></html>";
+    }
+    return QByteArray();
+}
+
+double mebibytes(long long kiB)
+{
+    return double(kiB) / 1024;
+}
+
 double milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -107,9 +165,12 @@ struct Figures
     std::vector<double> total, toPage, pageToPaint, peakMiB, ownMiB;
 };
 
+enum class Mode { AgainstChromium, Popups, Flood };
+
 struct Options
 {
-    int rounds = 7;
+    Mode mode = Mode::AgainstChromium;
+    int rounds = 0; // 0: the mode's own
     int dwellMs = 2000;
     std::string quorvel = QUORVEL_PROGRAM_DIR;
     bool warmCaches = false;
@@ -137,8 +198,16 @@ public:
     bool runQuorvel(bool counted);
     bool runChromium(bool counted);
     void report() const;
+    bool runPopups(int rounds);
+    bool runFlood();
 
 private:
+    // Starts Quorvel in the session against the stage; false when it could not be copied there.
+    void launch(IsolatedSession &session, ChildProgram &quorvel);
+    // The user's part at the login dialog, once it is up; false, said, when it did not come.
+    bool logIn(IsolatedSession &session, ChildProgram &quorvel);
+    // Waits for the beacon of the portal page; false, said, when Quorvel did not log in or paint.
+    bool waitForPortal(IsolatedSession &session, std::optional<Clock::time_point> *painted);
     QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(m_stage.port()); }
     // A fresh address for every login: its ticket is good once, for a short while.
     QByteArray address() const
@@ -146,9 +215,26 @@ private:
         return m_site->homeAddress(QString::fromLatin1(kAccount),
                                    QDateTime::currentSecsSinceEpoch());
     }
-    QByteArray loginReply() const { return loginResultReply(xmlEscaped(address())); }
+    QByteArray loginReply() const
+    {
+        switch (m_options.mode) {
+        case Mode::Popups:
+            return loginResultReply(xmlEscaped(benchAddress("popups")));
+        case Mode::Flood:
+            return loginResultReply(xmlEscaped(benchAddress("flood")));
+        case Mode::AgainstChromium:
+            break;
+        }
+        return loginResultReply(xmlEscaped(address()));
+    }
+    QByteArray benchAddress(const QByteArray &page) const
+    {
+        return origin() + PortalSite::HomePath + "?ver=1&bench=" + page;
+    }
     std::pair<int, QByteArray> page(const QByteArray &target) const
     {
+        if (const QByteArray own = benchPage(target); !own.isEmpty())
+            return { 200, own + kBeacon };
         PortalSite::Page page =
             m_site->page({ "GET", target, {}, {} }, QDateTime::currentSecsSinceEpoch());
         const qsizetype body = page.body.lastIndexOf("</body>");
@@ -197,20 +283,21 @@ void Bench::record(Figures &figures, const char *name, Clock::time_point from,
     figures.ownMiB.push_back(ownMiB);
 }
 
-bool Bench::runQuorvel(bool counted)
+void Bench::launch(IsolatedSession &session, ChildProgram &quorvel)
 {
-    IsolatedSession session(m_caches ? m_caches->path(QStringLiteral("cache")) : QString());
     prepare(session);
     const QString folder = session.copyProgramFolder(QString::fromStdString(m_options.quorvel));
     m_stage.reset();
     m_watch.discard();
     const QString host = QStringLiteral("127.0.0.1:%1").arg(m_stage.port());
-    ChildProgram quorvel;
     start(quorvel, session, folder + QStringLiteral("/Quorvel"), {}, folder,
           QStringLiteral("quorvel.log"),
           { QStringLiteral("QUORVEL_LOGIN_HOST=") + host,
             QStringLiteral("QUORVEL_PORTAL_HOST=") + host });
-    ProcessTreeMemory memory(pid_t(quorvel.pid()));
+}
+
+bool Bench::logIn(IsolatedSession &session, ChildProgram &quorvel)
+{
     const std::optional<XClient::Shown> dialog =
         m_watch.waitForPaintedTopLevel(quorvel.started() + kTimeLimit);
     if (!dialog) {
@@ -245,20 +332,36 @@ bool Bench::runQuorvel(bool counted)
             return false;
         }
     }
+    return true;
+}
 
-    const std::optional<Clock::time_point> painted =
-        m_stage.waitForBeacon(Clock::now() + kTimeLimit);
+bool Bench::waitForPortal(IsolatedSession &session, std::optional<Clock::time_point> *painted)
+{
+    *painted = m_stage.waitForBeacon(Clock::now() + kTimeLimit);
     const std::optional<Clock::time_point> replied = m_stage.loginReplySent();
-    if (!painted || !replied) {
+    if (!*painted || !replied) {
         std::fprintf(stderr, "portal_bench: Quorvel %s; its output:\n%s\n",
                      replied ? "did not paint the portal page" : "did not log in",
                      session.tail(QStringLiteral("quorvel.log")).constData());
         return false;
     }
+    return true;
+}
+
+bool Bench::runQuorvel(bool counted)
+{
+    IsolatedSession session(m_caches ? m_caches->path(QStringLiteral("cache")) : QString());
+    ChildProgram quorvel;
+    launch(session, quorvel);
+    ProcessTreeMemory memory(pid_t(quorvel.pid()));
+    std::optional<Clock::time_point> painted;
+    if (!logIn(session, quorvel) || !waitForPortal(session, &painted))
+        return false;
     std::this_thread::sleep_for(kSettle);
     const ProcessTreeMemory::Figures peak = memory.stop();
     quorvel.stop();
-    record(m_quorvel, "Quorvel", *replied, m_stage.pageRequested(), *painted, peak, counted);
+    record(m_quorvel, "Quorvel", *m_stage.loginReplySent(), m_stage.pageRequested(), *painted, peak,
+           counted);
     return true;
 }
 
@@ -325,12 +428,143 @@ void Bench::report() const
                 quorvelPeak / chromiumPeak, median(m_quorvel.ownMiB) / median(m_chromium.ownMiB));
 }
 
+// The popups' rounds in one run of Quorvel: the tree's memory before, with each batch open, and
+// after each round.
+bool Bench::runPopups(int rounds)
+{
+    IsolatedSession session;
+    ChildProgram quorvel;
+    launch(session, quorvel);
+    std::optional<Clock::time_point> painted;
+    if (!logIn(session, quorvel) || !waitForPortal(session, &painted))
+        return false;
+    const pid_t pid = pid_t(quorvel.pid());
+    const QSize screen = m_watch.screenSize();
+    const auto clickAt = [&](double x, int times) {
+        QString error;
+        if (XClient::xdotool(
+                { QStringLiteral("mousemove"), QString::number(int(screen.width() * x)),
+                  QString::number(int(screen.height() * 0.6)), QStringLiteral("click"),
+                  QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+                  QStringLiteral("150"), QStringLiteral("1") },
+                &error))
+            return true;
+        std::fprintf(stderr, "portal_bench: clicking on the page failed: %s\n", qPrintable(error));
+        return false;
+    };
+    const auto windows = [&] { return int(m_watch.viewableWindows(pid).size()); };
+    struct Sample
+    {
+        ProcessTreeMemory::Figures tree;
+        long long mainKiB = 0;
+        int windows = 0;
+    };
+    const auto sample = [&] {
+        return Sample { ProcessTreeMemory::sample(pid, true), ProcessTree::pssKiB(pid), windows() };
+    };
+    const auto show = [&](const char *when, const Sample &at) {
+        std::printf("  %-24s %7.1f MiB PSS, %7.1f MiB own pages, main process %6.1f MiB PSS, "
+                    "%2d processes, %2d windows\n",
+                    when, mebibytes(at.tree.pssKiB), mebibytes(at.tree.ownKiB),
+                    mebibytes(at.mainKiB), at.tree.processes, at.windows);
+        std::fflush(stdout);
+    };
+    // Let the page and the engine settle first.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const Sample before = sample();
+    show("before", before);
+    std::vector<double> afterRatios;
+    int beacons = m_stage.beacons();
+    for (int round = 1; round <= rounds; ++round) {
+        Sample open;
+        for (int opened = 0; opened < kPopupsPerRound; opened += kPopupsAtOnce) {
+            if (!clickAt(0.25, kPopupsAtOnce))
+                return false;
+            beacons += kPopupsAtOnce;
+            if (!m_stage.waitForBeacons(beacons, Clock::now() + kTimeLimit)) {
+                std::fprintf(stderr,
+                             "portal_bench: %d of %d popups painted; Quorvel's output:\n%s\n",
+                             m_stage.beacons() - (beacons - kPopupsAtOnce), kPopupsAtOnce,
+                             session.tail(QStringLiteral("quorvel.log")).constData());
+                return false;
+            }
+            const Sample now = sample();
+            if (now.tree.pssKiB > open.tree.pssKiB)
+                open = now;
+            if (!clickAt(0.75, 1))
+                return false;
+            const Clock::time_point closing = Clock::now() + std::chrono::seconds(20);
+            while (windows() > 1 && Clock::now() < closing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (windows() > 1) {
+                std::fprintf(stderr, "portal_bench: %d popups still open after closing\n",
+                             windows() - 1);
+                return false;
+            }
+        }
+        // What the closed pages held goes in a while: the main process's heap a moment after
+        // the last close, the page process's (shared with the opener, same site) as its
+        // collector gets to it.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const Sample soon = sample();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const Sample after = sample();
+        std::printf("round %d, %d popups opened and closed:\n", round, kPopupsPerRound);
+        show("with 20 open (highest)", open);
+        show("5 s after closing", soon);
+        show("15 s after closing", after);
+        afterRatios.push_back(double(after.tree.pssKiB) / double(before.tree.pssKiB));
+        std::printf("  after / before: %.3f by PSS, %.3f by own pages (target at most 1.10)\n",
+                    afterRatios.back(), double(after.tree.ownKiB) / double(before.tree.ownKiB));
+    }
+    quorvel.stop();
+    std::printf("highest after / before over %d rounds: %.3f by PSS (target at most 1.10)\n",
+                rounds, largest(afterRatios));
+    return true;
+}
+
+// A page's 500 window.open calls without a click.
+bool Bench::runFlood()
+{
+    IsolatedSession session;
+    ChildProgram quorvel;
+    launch(session, quorvel);
+    std::optional<Clock::time_point> painted;
+    if (!logIn(session, quorvel) || !waitForPortal(session, &painted))
+        return false;
+    const pid_t pid = pid_t(quorvel.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long long before = ProcessTree::pssKiB(pid);
+    if (!m_stage.waitForBeacons(2, Clock::now() + kTimeLimit)) {
+        std::fprintf(stderr, "portal_bench: the page's calls did not end\n");
+        return false;
+    }
+    long long highest = 0;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(8); Clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+        highest = std::max(highest, ProcessTree::pssKiB(pid));
+    const long long after = ProcessTree::pssKiB(pid);
+    const int windows = int(m_watch.viewableWindows(pid).size());
+    const int popups = m_stage.beacons() - 2;
+    quorvel.stop();
+    std::printf("%d window.open calls without a click: %d popups painted, %d windows of Quorvel "
+                "up\n  main process: %.1f MiB PSS before, %.1f at the highest after, %.1f 8 s "
+                "after\n",
+                kFloodCalls, popups, windows, mebibytes(before), mebibytes(highest),
+                mebibytes(after));
+    return true;
+}
+
 Options parse(int argc, char **argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--warm-caches")) {
             options.warmCaches = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--popups") || !std::strcmp(argv[i], "--flood")) {
+            options.mode = argv[i][2] == 'p' ? Mode::Popups : Mode::Flood;
             continue;
         }
         if (i + 1 == argc)
@@ -344,6 +578,8 @@ Options parse(int argc, char **argv)
         else
             throw std::runtime_error(std::string("unknown option ") + argv[i]);
     }
+    if (options.rounds == 0)
+        options.rounds = options.mode == Mode::Popups ? 3 : 7;
     return options;
 }
 
@@ -357,6 +593,13 @@ int main(int argc, char **argv)
     try {
         const Options options = parse(argc, argv);
         Bench bench(options);
+        if (options.mode == Mode::Popups) {
+            std::printf("popups opened and closed: %d rounds of %d, %d at once, Quorvel from %s\n",
+                        options.rounds, kPopupsPerRound, kPopupsAtOnce, options.quorvel.c_str());
+            return bench.runPopups(options.rounds) ? 0 : 1;
+        }
+        if (options.mode == Mode::Flood)
+            return bench.runFlood() ? 0 : 1;
         std::printf(
             "login reply to portal painted, and peak memory: %d rounds (the first not counted), "
             "login dialog up %d ms before typing, Quorvel from %s, its caches %s\n",
