@@ -295,14 +295,21 @@ void tst_PortalView::f5OnErrorPageRetries()
         showPage(view, QStringLiteral("<title>start</title>"), m_server.url(QStringLiteral("/"))));
     const QUrl good = m_server.url(QStringLiteral("/page/lastgood"));
     QVERIFY(load(view, good));
+    // The key goes to the page's surface once it has the focus: with Qt 6.8 a page of another
+    // process gets a new surface, which takes the focus a little later.
+    const auto pressF5 = [&view] {
+        view.setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(view.focusProxy() && view.focusProxy()->hasFocus(), 20000);
+        QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    };
     view.load(m_server.url(QStringLiteral("/status/500")));
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
-    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    pressF5();
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), good, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("lastgood"), 20000);
     QTest::qWait(500);
     const int goodLoads = m_server.requests().count("/page/lastgood");
-    QTest::keyClick(view.focusProxy(), Qt::Key_F5);
+    pressF5();
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count("/page/lastgood"), goodLoads + 1, 20000);
 }
 
