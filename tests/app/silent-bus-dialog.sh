@@ -41,8 +41,13 @@ dialog_shows() { # form, then the environment to run with
     local start=$SECONDS
     until xwininfo -root -tree | grep -q ' 609x278+'; do
         if [ $((SECONDS - start)) -gt 20 ] || ! kill -0 "$shown" 2>/dev/null; then
-            echo "FAIL: no login dialog within 20 s with $form" >&2
+            echo "FAIL: no login dialog within 20 s with $form; the windows:" >&2
+            xwininfo -root -tree | grep -F '"' >&2
             cat "$root/program.log" >&2
+            # Not left behind for the next form, or after the test.
+            kill "$shown" 2>/dev/null
+            wait "$shown" 2>/dev/null
+            shown=
             return 1
         fi
         sleep 0.1
