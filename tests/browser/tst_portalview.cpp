@@ -669,10 +669,9 @@ void tst_PortalView::download()
     QTRY_COMPARE(m_desktop.opened(), QStringList { downloads() });
     m_desktop.setStatus(3);
     widget->findChild<QPushButton *>(QStringLiteral("open"))->click();
-    QTRY_VERIFY(shownDialog<QMessageBox>(&view));
-    QMessageBox *box = shownDialog<QMessageBox>(&view);
-    QCOMPARE(m_desktop.opened(), (QStringList { downloads(), target }));
-    QVERIFY2(box->text().contains(target), qPrintable(box->text()));
+    QTRY_COMPARE(m_desktop.opened(), (QStringList { downloads(), target }));
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = shownDialog<QMessageBox>(&view)) && box->text().contains(target));
     QCOMPARE(box->buttons().size(), 1);
     box->accept();
     m_desktop.setStatus(0);
