@@ -208,6 +208,8 @@ private:
     bool logIn(IsolatedSession &session, ChildProgram &quorvel);
     // Waits for the beacon of the portal page; false, said, when Quorvel did not log in or paint.
     bool waitForPortal(IsolatedSession &session, std::optional<Clock::time_point> *painted);
+    // Quorvel launched, logged in and its portal painted, for the memory modes.
+    bool showPortal(IsolatedSession &session, ChildProgram &quorvel);
     QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(m_stage.port()); }
     // A fresh address for every login: its ticket is good once, for a short while.
     QByteArray address() const
@@ -428,15 +430,20 @@ void Bench::report() const
                 quorvelPeak / chromiumPeak, median(m_quorvel.ownMiB) / median(m_chromium.ownMiB));
 }
 
+bool Bench::showPortal(IsolatedSession &session, ChildProgram &quorvel)
+{
+    launch(session, quorvel);
+    std::optional<Clock::time_point> painted;
+    return logIn(session, quorvel) && waitForPortal(session, &painted);
+}
+
 // The popups' rounds in one run of Quorvel: the tree's memory before, with each batch open, and
 // after each round.
 bool Bench::runPopups(int rounds)
 {
     IsolatedSession session;
     ChildProgram quorvel;
-    launch(session, quorvel);
-    std::optional<Clock::time_point> painted;
-    if (!logIn(session, quorvel) || !waitForPortal(session, &painted))
+    if (!showPortal(session, quorvel))
         return false;
     const pid_t pid = pid_t(quorvel.pid());
     const QSize screen = m_watch.screenSize();
@@ -528,9 +535,7 @@ bool Bench::runFlood()
 {
     IsolatedSession session;
     ChildProgram quorvel;
-    launch(session, quorvel);
-    std::optional<Clock::time_point> painted;
-    if (!logIn(session, quorvel) || !waitForPortal(session, &painted))
+    if (!showPortal(session, quorvel))
         return false;
     const pid_t pid = pid_t(quorvel.pid());
     std::this_thread::sleep_for(std::chrono::seconds(2));
