@@ -303,6 +303,7 @@ void tst_PortalView::f5OnErrorPageRetries()
         QTest::keyClick(view.focusProxy(), Qt::Key_F5);
     };
     view.load(m_server.url(QStringLiteral("/status/500")));
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), view.errorPageUrl(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("页面无法打开"), 20000);
     pressF5();
     QTRY_COMPARE_WITH_TIMEOUT(view.url(), good, 20000);
